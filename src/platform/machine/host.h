@@ -1,0 +1,87 @@
+// The machine's side that faces the back ends (SDL window, headless script
+// player). Nothing above the seam includes this header.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace machine {
+
+enum class PortStatus : uint8_t { Ready, Busy, OffLine, PaperOut, IoError };
+
+// EMS driver settings: present and well, absent, or failing in one function.
+enum class EmsSetting : uint8_t {
+    On, Off,
+    FailStatus, FailPageFrame, FailPageCounts, FailAllocate, FailMap, FailRelease, FailVersion,
+    FailHandleCount
+};
+
+struct Settings {
+    bool mouse = true;                          // false: no mouse driver installed
+    EmsSetting ems = EmsSetting::On;
+    uint16_t emsPages = 64;                     // 1 MB of expanded memory
+    uint32_t heapBytes = 400u * 1024u;          // free conventional memory
+    PortStatus lpt[3] = {PortStatus::Ready, PortStatus::Ready, PortStatus::Ready};
+    PortStatus com[4] = {PortStatus::Ready, PortStatus::Ready, PortStatus::Ready, PortStatus::Ready};
+    std::filesystem::path dataDir;              // where bare data-file names are found
+};
+
+// What a poll of the program was for; back ends use it to throttle and to
+// decide when a script step has been seen.
+enum class PollKind : uint8_t { Keyboard, Mouse, Retrace, Ticks, Other };
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Milliseconds since the machine started (real or virtual).
+    virtual uint64_t NowMs() = 0;
+    // Called at every poll of the program: pump input, present, throttle.
+    virtual void Poll(PollKind kind) = 0;
+    // Lets ms milliseconds pass (Delay), pumping input meanwhile.
+    virtual void Sleep(uint32_t ms) = 0;
+    // Speaker: 0 silences it.
+    virtual void Speaker(uint16_t hz) = 0;
+};
+
+namespace host {
+
+// ---- input, called by back ends
+// One key press as the keyboard BIOS stores it: ascii, or 0 with the scan code.
+// Returns false when the 15-key buffer is full (the key is lost, as on a PC).
+bool PushKey(uint8_t ascii, uint8_t scan);
+// The mouse in driver units of mode 13h (x 0..639, y 0..199) and its buttons
+// (bit 0 left, bit 1 right, bit 2 middle). Changes are latched: each press and
+// each release is seen by at least one read of function 0003h.
+void SetMouse(int x, int y, uint16_t buttons);
+void RequestClose();
+
+// ---- what the program has seen, for the script player
+uint64_t KeysConsumed();         // keys taken out of the buffer so far
+uint64_t MouseReads();           // reads of the mouse state so far
+bool MouseChangePending();       // a latched change not yet read
+
+// ---- the display, for presenting
+bool TextMode();                 // mode 3 rather than 13h
+const uint8_t* VideoMemory();    // 64000 canvas bytes
+const uint8_t* Dac();            // 768 bytes, 6-bit
+const uint8_t* TextScreen();     // 80 x 25 (char, attribute) pairs
+void TextCursor(int& column, int& row);  // 1-based
+// The driver's pointer as the program set it: visible when the show counter is
+// above zero; masks of 16 x 16 (AND then XOR), hot spot.
+bool PointerVisible(int& x, int& y, const uint16_t*& screenMask, const uint16_t*& cursorMask,
+                    int& hotX, int& hotY);
+// Bumped whenever video memory, the DAC, the text screen or the pointer changed.
+uint64_t DisplayVersion();
+
+// ---- running
+// Resets every device to its power-on state with these settings and runs the
+// program; returns its exit code (Halt, or 0 when it returns).
+int Run(Backend& backend, const Settings& settings, const std::function<void()>& program);
+
+// ---- tracing and captured output
+void SetTraceSink(std::function<void(uint64_t ms, const std::string& event)> sink);
+
+}  // namespace host
+}  // namespace machine
