@@ -76,6 +76,10 @@ bool PointerVisible(int& x, int& y, const uint16_t*& screenMask, const uint16_t*
 uint64_t DisplayVersion();
 
 // ---- running
+// Every device to its power-on state with these settings, without running a
+// program: services work at once on a default virtual clock (unit tests call
+// them directly). Run starts with this.
+void Reset(const Settings& settings);
 // Resets every device to its power-on state with these settings and runs the
 // program; returns its exit code (Halt, or 0 when it returns).
 int Run(Backend& backend, const Settings& settings, const std::function<void()>& program);
