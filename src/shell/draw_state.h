@@ -1,0 +1,67 @@
+// The current drawing settings every tool draws with, and the colour picker's
+// geometry. Both are set once at start-up and live for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace shell {
+
+struct DrawStateRecord {
+    int16_t frontColour = 15;
+    int16_t backColour = 0;
+    uint16_t lineStyle = 0;          // 0 solid, 1 dotted, 2 center, 3 dashed, 4 user pattern
+    uint16_t lineThickness = 1;      // 1 or 3
+    uint16_t linePattern = 0xFFFF;   // bits used when lineStyle is 4
+    std::string linePatternText = "63000";
+    uint16_t fillPattern = 1;        // library fill pattern 0..11
+    bool filled = false;             // closed shapes drawn filled
+    int16_t brushShape = 0;          // 0 square, 1 ellipse, 2 solid square, 3 solid ellipse
+    int16_t brushWidth = 10;
+    int16_t brushHeight = 6;
+    int16_t textFont = 1;            // stroked font number
+    int16_t textScaleX = 1;
+    int16_t textScaleY = 1;
+    int16_t textVertical = 0;        // 0 left to right, 1 bottom to top
+    int16_t arrowSize = 15;
+    int16_t arrowWidth = 5;
+    std::string arrowSizeText = "10";   // the entry line shows what was typed last
+    std::string arrowWidthText = "3";
+};
+extern DrawStateRecord DrawState;
+
+// The library's aspect ratio, read once at start-up for the circle tools.
+struct AspectPairRecord {
+    uint16_t xAsp = 10000;
+    uint16_t yAsp = 10000;
+};
+extern AspectPairRecord AspectPair;
+
+// A screen rectangle of the picker, corners inclusive.
+struct PickerRect {
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct PickerLayoutRecord {
+    int16_t unit = 1;                // MaxX div MaxColour
+    int16_t band = 49;               // MaxY div 4
+    PickerRect colourPanel;          // 32 columns x 8 rows of colours
+    PickerRect patternPanel;         // 12 fill pattern cells
+    PickerRect linePanel;            // 8 line style cells
+    int16_t cw = 8;                  // colour cell width
+    int16_t ch = 6;                  // colour cell height
+    int16_t sampleInset = 2;         // line samples start and end this far inside a cell
+};
+extern PickerLayoutRecord PickerLayout;
+
+// Gives every setting its start-up value, computes the picker geometry from the
+// screen, sets colour 15 on background 0 and reads the aspect ratio.
+void InitDrawState();
+
+// Puts the settings into the graphics library before a shape is committed.
+void ApplyDrawState();
+
+// Solid thin lines again, for rubber bands and the toolkit.
+void ResetLineStyle();
+
+}  // namespace shell
