@@ -1,0 +1,66 @@
+// The toolkit's input poll: one poll turns the mouse state or a key into a
+// button value or a key event; the waits menus and dialogs use; the blinking
+// text caret on the BIOS tick count; the two poll hooks.
+#pragma once
+
+#include <cstdint>
+
+namespace devices {
+
+// Direction codes of a key event.
+constexpr int16_t kDirNone = 0, kDirUp = 1, kDirDown = 2, kDirRight = 3, kDirLeft = 4,
+                  kDirPgUp = 5, kDirPgDn = 6, kDirHome = 7, kDirEnd = 8, kDirIns = 9,
+                  kDirDel = 10, kDirEsc = 11;
+
+// Extended scan codes (second code after a 0).
+constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77,
+                  kScanPgUp = 73, kScanPgDn = 81, kScanHome = 71, kScanEnd = 79,
+                  kScanIns = 82, kScanDel = 83;
+
+// The pending key of the input poll. Whoever acts on it sets pressed false.
+struct KeyEvent {
+    bool pressed = false;
+    uint8_t ch = 0;          // the character; 0 for an extended key or Esc
+    uint8_t scan = 0;        // the second code of an extended key
+    int16_t direction = 0;   // kDir... code
+};
+extern KeyEvent keyEvent;    // the toolkit's pending key
+
+// The blinking text caret of the entry line; drawn by PollEvent.
+struct Caret {
+    bool enabled = false;    // set by the entry line while it edits
+    bool shown = false;      // the XOR caret is on screen now
+    int16_t x = 0, y = 0;    // caret position (text baseline point)
+    bool vertical = false;   // a bar left of the position rather than an underline
+    uint32_t lastToggle = 0; // BIOS tick count of the last flip
+};
+extern Caret caret;
+
+extern bool MouseMode;       // the last menu action came from the mouse (menus)
+
+// Hooks: PrePollHook answering -1 skips the device read of a poll;
+// AfterPollHook runs at the end of every poll (the shell's SpaceBarHook).
+using PrePollProc = int16_t (*)();
+using AfterPollProc = void (*)();
+extern PrePollProc PrePollHook;
+extern AfterPollProc AfterPollHook;
+
+// Start values of the input state (key event, caret, hooks, MouseMode).
+void InitInput();
+
+// One poll: the button mask (0 or more), or -1 when a key event is pending or
+// was just read. Ctrl-C closes the toolkit and ends the program with exit code 1.
+int16_t PollEvent();
+// PollEvent, then: b = -1 true for any button or key; otherwise result == b.
+bool ButtonIs(int16_t b);
+// Polls until ButtonIs(b) or a key event is pending. Menus wait for a click this way.
+void WaitPress(int16_t b);
+// Polls while ButtonIs(b) and no key event is pending, then takes the caret off.
+void WaitRelease(int16_t b);
+// Draws the caret once more if it is shown (takes it off the screen); the
+// entry line calls it when it stops editing.
+void CaretOff();
+// Flips the caret now (XOR, caretColour, pointer hidden); PollEvent calls it on the tick.
+void ToggleCaret();
+
+}  // namespace devices

@@ -1,0 +1,54 @@
+// The program's pointer as the drawing tools see it: the mouse, or without a
+// mouse driver an XOR arrow moved by the keys. Enter and "+" stand for the
+// left button, Esc for the right; held arrow keys accelerate.
+#pragma once
+
+#include <cstdint>
+
+namespace devices {
+
+// Program pointer state (InitPointer sets start values).
+extern bool MousePresent;        // INT 33h 0000h answered non-zero at start-up
+extern int16_t PointerX, PointerY;   // the tools' pointer position, canvas pixels
+extern int16_t SoftX, SoftY;     // where the software arrow was last drawn; (-40, -40) at start
+extern int16_t ArrowStep;        // keyboard acceleration: pixels per arrow key
+extern uint8_t LastArrowKey;     // scan code of the last extended key PollPointer saw
+extern bool SoftPointerOff;      // the text tool hides the arrow while it shows its cursor
+extern uint8_t LastToolKey;      // the key CancelRequested read, a blank when none
+
+// What the pointer needs from the application shell, installed at start-up.
+// Null entries mean: never in the demo, drawing colour 15, no picker.
+struct ShellLinks {
+    bool (*demoRunning)() = nullptr;       // DemoFlag is set
+    uint16_t (*frontColour)() = nullptr;   // DrawState's front colour
+    void (*openColourPicker)() = nullptr;  // the space bar's picker for the front colour
+};
+extern ShellLinks shellLinks;
+
+// Start values of the pointer state (not the shell links).
+void InitPointer();
+
+// Start-up: resets the driver; with a mouse loads "Larrow.CUR", else puts the
+// software arrow at (-40, -40) and toggles it on there.
+void StartPointer();
+// Start-up: the driver's ranges, vertical 0..199 then horizontal 0..639.
+void SetPointerRange();
+
+// ShowMouse with a mouse, else toggles the software arrow at the pointer.
+void ShowPointer();
+// HideMouse with a mouse, else toggles the arrow: call ShowPointer/HidePointer in pairs.
+void HidePointer();
+// The XOR arrow with its tip at (x, y); leaves the write mode at XOR and the
+// colour at the front colour. Nothing while SoftPointerOff.
+void DrawSoftPointer(int16_t x, int16_t y);
+// Without a mouse: erases the arrow at (SoftX, SoftY), draws it at (x, y); then SetMousePos.
+void MovePointer(int16_t x, int16_t y);
+// The tools' poll: mouse position and buttons, or a key that moves or clicks.
+void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons);
+// WaitRelease for the left, right and then both buttons.
+void WaitAllReleased();
+// The end test of every tool loop: reads at most one key into LastToolKey;
+// true when MouseButtons is 2 or the key was Esc.
+bool CancelRequested();
+
+}  // namespace devices

@@ -1,0 +1,19 @@
+// The undo copy of the canvas: 64000 bytes laid out like it, filled when a
+// tool or editing command starts.
+#pragma once
+
+#include <cstdint>
+
+namespace edit {
+
+constexpr uint32_t kUndoBytes = 64000;
+extern uint8_t* UndoBuffer;  // heap block, allocated once at start-up
+
+// Start-up: takes the 64000-byte block from the heap and fills it with 0.
+void AllocUndoBuffer();
+// Forgets the block (unit start; the heap itself is reset with the machine).
+void InitUndoBuffer();
+// Copies the canvas into UndoBuffer with the pointer hidden (BeginTool).
+void TakeUndoSnapshot();
+
+}  // namespace edit

@@ -1,0 +1,30 @@
+// Mouse pointer shapes: the driver's masks and hot spot, read from .CUR files
+// (66 bytes: hot spot x, hot spot y, 32 bytes screen mask, 32 bytes pointer
+// mask, high byte first), which are read as a text stream.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace ui {
+
+struct PointerShape {
+    uint16_t screenMask[16];   // AND mask; bit 15 is the leftmost pixel
+    uint16_t pointerMask[16];  // XOR mask
+    int16_t hotX, hotY;
+};
+constexpr int kCurFileBytes = 66;
+extern PointerShape pointerShape;  // the shape last handed to the driver
+
+// The shape before any file is loaded: a plain arrow, hot spot at its tip.
+void InitPointerShape();
+// Text-stream decoding of a .CUR image: bytes 13, 10 and 26 end a mask string
+// early, missing bytes read as end-of-text (26). Returns the bytes taken.
+int DecodeCurText(const uint8_t* data, uint32_t size, PointerShape& shape);
+// The 66 bytes of a shape; false when one of them is 10, 13 or 26 (unstorable).
+bool EncodeCur(const PointerShape& shape, uint8_t out[kCurFileBytes]);
+// Resets and sets up the driver and hands it the shape in fileName (unchanged
+// when the file is missing). Nothing visible without a mouse driver.
+void LoadPointerShape(std::string_view fileName);
+
+}  // namespace ui
