@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/rect.h"
+
 namespace shell {
 
 struct DrawStateRecord {
@@ -30,24 +32,12 @@ struct DrawStateRecord {
 };
 extern DrawStateRecord DrawState;
 
-// The library's aspect ratio, read once at start-up for the circle tools.
-struct AspectPairRecord {
-    uint16_t xAsp = 10000;
-    uint16_t yAsp = 10000;
-};
-extern AspectPairRecord AspectPair;
-
-// A screen rectangle of the picker, corners inclusive.
-struct PickerRect {
-    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
 struct PickerLayoutRecord {
     int16_t unit = 1;                // MaxX div MaxColour
     int16_t band = 49;               // MaxY div 4
-    PickerRect colourPanel;          // 32 columns x 8 rows of colours
-    PickerRect patternPanel;         // 12 fill pattern cells
-    PickerRect linePanel;            // 8 line style cells
+    ui::Rect colourPanel;          // 32 columns x 8 rows of colours
+    ui::Rect patternPanel;         // 12 fill pattern cells
+    ui::Rect linePanel;            // 8 line style cells
     int16_t cw = 8;                  // colour cell width
     int16_t ch = 6;                  // colour cell height
     int16_t sampleInset = 2;         // line samples start and end this far inside a cell
@@ -55,7 +45,7 @@ struct PickerLayoutRecord {
 extern PickerLayoutRecord PickerLayout;
 
 // Gives every setting its start-up value, computes the picker geometry from the
-// screen, sets colour 15 on background 0 and reads the aspect ratio.
+// screen and sets colour 15 on background 0 (the aspect ratio is tools::InitTools').
 void InitDrawState();
 
 // Puts the settings into the graphics library before a shape is committed.

@@ -1,0 +1,21 @@
+// The menu bar, its pull-downs and the font menus, built once at start-up.
+#pragma once
+
+#include "ui/menu.h"
+
+namespace shell {
+
+extern ui::MenuRecord MenuBar;
+extern ui::MenuRecord FileMenu, EditMenu, DrawMenu, DrawCMenu, ScreenMenu, SetMenu;
+extern ui::MenuRecord FontMenu, TypefaceMenu;
+
+// The bar's caption.
+constexpr const char* kBarCaption = "CPAD 1.10";
+
+// Builds every menu with its item texts (start-up step 10, before the settings menus).
+void BuildMenus();
+
+// Runs the command of item of bar title, and the after-command step.
+void Dispatch(int16_t title, int16_t item);
+
+}  // namespace shell

@@ -1,0 +1,33 @@
+// The Set menu's commands and the second-level menus of the settings and
+// printing commands.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/menu.h"
+
+namespace shell {
+
+extern ui::MenuRecord LaserQualityMenu;   // "A_5_level/75dpi" ...
+extern ui::MenuRecord PrintTargetMenu;    // "Laserjet" ...
+extern ui::MenuRecord LineStyleMenu;      // "Solid" ... "cUst_t"
+extern ui::MenuRecord PatternMenu;        // "Empty" ... "Xhatch"
+extern ui::MenuRecord BrushMenu;          // "Square" ... "siZe"
+extern ui::MenuRecord ColourMenu;         // "blacK" ... "White"
+
+// Builds the six menus above (start-up step 10, after the menu tree).
+void BuildSettingsMenus();
+
+// "Arrow_size" (which 0) and "arrow_Width" (which 1).
+void ArrowCommand(int16_t which);
+// ">line_Style", ">Pattern", ">brush_Type": their submenu beside the Set menu.
+void LineStyleCommand();
+void PatternCommand();
+void BrushTypeCommand();
+// ">font_scalE": the font menus.
+void FontCommand();
+// "Scale" and "X_y" of the font menu.
+void TextScaleCommand();
+void TextDirectionCommand();
+
+}  // namespace shell
