@@ -1,0 +1,84 @@
+// The palettes and everything that reads or writes the colour table of the
+// display (the DAC at ports 3C7h/3C8h/3C9h, the retrace bit at 3DAh).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace canvas {
+
+// One DAC entry as the program keeps it: 6-bit colour and its luminance 0..252.
+struct PaletteEntry {
+    uint8_t red, green, blue;
+    uint8_t luminance;
+};
+
+// Record form, 1024 bytes.
+struct Palette {
+    PaletteEntry entry[256];
+};
+static_assert(sizeof(Palette) == 1024);
+
+// 256 x (red, green, blue), 768 bytes: the form picture files exchange.
+struct PackedPalette {
+    uint8_t rgb[768];
+};
+static_assert(sizeof(PackedPalette) == 768);
+
+constexpr uint16_t kPaletteBytes = 1024;
+
+// The user's colours: DAC contents at start, when the grey view goes on and
+// after each picture load; printing reads its luminance bytes.
+extern Palette* WorkingPalette;
+// The demo's rainbow, read back from the DAC once built.
+extern Palette* DemoPalette;
+// 1024 bytes that receive the file palette of pictures the demo and the
+// slide show load (packed form, never used as records).
+extern uint8_t* ScratchPalette;
+
+// Demo frame time in ms (1000..9000, set by the demo); bounds colour cycling
+// while the demo runs.
+extern uint16_t FrameDelay;
+
+// Captions of the grey view's menu entry, whose text is the view's state.
+inline constexpr const char* kGreyCaption = "Grayscale";
+inline constexpr const char* kColourCaption = "G_color  ";
+
+// Program start: forgets the previous run's buffers, FrameDelay to 1000.
+void InitPalettes();
+
+// Start-up, in this order: DemoPalette, ScratchPalette, WorkingPalette.
+void AllocatePalettes();
+
+// (4 * (30 r + 59 g + 11 b)) div 100: 0..252, white gives 252.
+uint8_t Luminance(uint8_t red, uint8_t green, uint8_t blue);
+
+// Reads 3DAh until the retrace bit is set (no wait for a retrace in progress to end).
+void WaitVerticalRetrace();
+// All 256 DAC entries into palette, with their luminance.
+void ReadDacPalette(Palette& palette);
+// Writes palette to the DAC with a 1 ms pause per entry (a visible sweep);
+// then panelColour := NearestColour(32, 32, 32).
+void WritePaletteSlow(const Palette& palette);
+// Writes luminance div 4 as grey for every entry; then panelColour as above.
+void WriteGreyPalette(const Palette& palette);
+// Index of the live DAC entry closest to (red, green, blue) by the sum of
+// absolute differences; the lowest index wins a tie.
+int16_t NearestColour(int16_t red, int16_t green, int16_t blue);
+// count entries from start, each one step further from (r1, g1, b1) towards
+// (r2, g2, b2); the last entry is exactly the end colour.
+void SetDacRamp(uint8_t start, uint8_t count, int16_t r1, int16_t g1, int16_t b1, int16_t r2,
+                int16_t g2, int16_t b2);
+// The demo's palette: seven ramps over all 256 entries.
+void BuildRainbowPalette();
+// Rotates source through DAC entries start.. (count - 1 of them), one index a
+// step, until a key is waiting (left in the buffer) or, in the demo, the
+// frame's time is used up.
+void CyclePalette(const Palette& source, uint8_t start, int16_t count, uint16_t stepDelay);
+// The grey view toggle of the scReen menu: with caption "Grayscale" saves the
+// colours shown into WorkingPalette, shows them as greys and sets the caption
+// to "G_color  "; with any other caption sets "Grayscale" and writes
+// WorkingPalette back in colour.
+void GreyView(std::string& caption);
+
+}  // namespace canvas

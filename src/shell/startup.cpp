@@ -1,0 +1,151 @@
+// The program's run from the title screen to the closing screen. Start-up
+// happens in a fixed order, each step complete before the next; the steps
+// that belong to other subsystems are called at their places below.
+#include "shell/program.h"
+#include "shell/startup.h"
+
+#include "canvas/canvas.h"
+#include "canvas/palette.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+
+namespace shell {
+
+bool DemoFlag = false;
+
+namespace {
+
+// The 256-colour driver's detection: always mode 1.
+int16_t DetectVga256() { return 1; }
+
+void SetBiosVideoMode(uint8_t mode) {
+    machine::Registers regs;
+    regs.ah = 0x00;
+    regs.al = mode;
+    machine::Intr(0x10, regs);
+}
+
+// Step 1: every unit to its start values (the program may run twice in one process).
+void InitUnits() {
+    DemoFlag = false;
+    graph::InitGraphLibrary();
+    canvas::InitCanvas();
+    canvas::InitPalettes();
+    // mouse layer: show counter 0
+    // console: keyboard input and screen output
+    // printer port: "LPT1" opened for writing, raw mode
+    // printer-definition library
+    // picture-file library
+}
+
+// Step 3: graphics mode 13h with the library, the toolkit and the canvas.
+void SetUpGraphics() {
+    // 3.1 the mouse layer halves x (mode 13h reports 0..639)
+    if (graph::InstallUserDriver("VGA256", DetectVga256) == graph::grError)
+        machine::Halt(kExitDriverOrBreak);
+    int16_t driver = graph::Detect, mode = 0;
+    graph::InitGraph(driver, mode, "");
+    SetBiosVideoMode(0x13);
+    // 3.5 panelColour := 40, then the toolkit's graphics set-up (GM_init)
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
+    // 3.6 the toolkit's line height
+    // 3.7 the toolkit's areas, EMS detection and "Rarrow.CUR" (GM_initAreas)
+    // 3.8 the toolkit's after-poll hook := SpaceBarHook
+    canvas::SetUpCanvasSegment();
+    // 3.10 input-line frame style := 3
+}
+
+// Step 4: drawing settings, picker geometry, file names and the buffers.
+void StartUpDefaults() {
+    // drawing settings and the picker geometry
+    // file names
+    // the undo buffer (64000 bytes, zeroed)
+    canvas::AllocatePalettes();
+}
+
+// Step 5: row buffers, the text font, the working palette from the DAC.
+void StartUpBuffers() {
+    canvas::AllocateRowBuffers();
+    // DrawState.textFont := 1 (triplex)
+    canvas::ReadDacPalette(*canvas::WorkingPalette);
+}
+
+// Step 6: the mouse, or the keyboard pointer when there is no driver.
+void StartPointer() {
+}
+
+// Step 7: the picture-file library to the current video mode.
+void ChoosePictureMode() {
+}
+
+// Step 8: the demo, with its own palette; the user's colours come back after.
+void RunDemoIfAsked() {
+    if (!DemoFlag) return;
+    canvas::ReadDacPalette(*canvas::WorkingPalette);
+    canvas::BuildRainbowPalette();
+    canvas::ReadDacPalette(*canvas::DemoPalette);
+    // the demo show
+    canvas::WritePaletteSlow(*canvas::WorkingPalette);
+}
+
+// Step 9: pointer shown, the mouse's ranges, DemoFlag cleared, shown again.
+void ShowPointerAndRanges() {
+    // show the pointer; ranges vertical 0..199, horizontal 0..639
+    DemoFlag = false;
+    // show the pointer
+}
+
+// Step 10: the menus, then the settings' submenus.
+void BuildAllMenus() {
+}
+
+// Step 11: an empty canvas in the background colour.
+void ClearCanvas() {
+    const int16_t backColour = 0;
+    // hide the pointer
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetFillStyle(graph::SolidFill, backColour);
+    graph::Bar(0, 0, graph::GetMaxX(), graph::GetMaxY());
+    graph::SetColor(backColour);
+    graph::Line(0, 0, 0, graph::GetMaxY());
+    // show the pointer
+}
+
+// Step 12: until the main loop is in, Esc or the window's close button ends the run.
+void RunMainLoop() {
+    for (;;) {
+        if (machine::TakeCloseRequest()) return;
+        if (machine::KeyPressed()) {
+            char key = machine::ReadKey();
+            if (key == 27) return;
+            if (key == 0) machine::ReadKey();
+        }
+    }
+}
+
+// Step 13: graphics closed, text mode 3, the closing screen.
+void ShutDown() {
+    graph::CloseGraph();
+    SetBiosVideoMode(0x03);
+    ClosingScreen();
+}
+
+}  // namespace
+
+void ProgramMain() {
+    InitUnits();
+    TitleScreen();
+    SetUpGraphics();
+    StartUpDefaults();
+    StartUpBuffers();
+    StartPointer();
+    ChoosePictureMode();
+    RunDemoIfAsked();
+    ShowPointerAndRanges();
+    BuildAllMenus();
+    ClearCanvas();
+    RunMainLoop();
+    ShutDown();
+}
+
+}  // namespace shell

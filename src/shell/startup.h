@@ -1,0 +1,27 @@
+// Start-up and shut-down: the title screen's answer and the program's exit codes.
+#pragma once
+
+#include <cstdint>
+
+namespace shell {
+
+// Set by the title screen when the user asks for the demo, cleared once the
+// demo has run: tools skip the undo snapshot, questions take fixed answers.
+extern bool DemoFlag;
+
+// Exit codes: 0 normal end; 1 driver refused, Ctrl-C in a toolkit poll, or
+// EMS page counts failing at start-up; 2 and 3 EMS page frame or version failing.
+constexpr int kExitNormal = 0;
+constexpr int kExitDriverOrBreak = 1;
+constexpr int kExitEmsPageFrame = 2;
+constexpr int kExitEmsVersion = 3;
+
+// The program's name and version as the title and closing screens show them.
+inline constexpr const char* kProgramTitle = "Chromapad 1.10";
+
+// Title screen in text mode: draws it, reads one key, sets DemoFlag.
+void TitleScreen();
+// Back in text mode: the closing notice in its frame, cursor at column 1, row 22.
+void ClosingScreen();
+
+}  // namespace shell
