@@ -1,0 +1,559 @@
+// PCX codec: module state, the display-mode table, palettes, and reading and
+// writing files by DOS handle. Only the 256-colour mode (table entry 8) has a
+// reader and a writer; the other entries describe their geometry and palette
+// so that the table stays whole, and displaying or saving in them gives -6.
+#include "pcx/pcx_codec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "pcx/pcx_mode8.h"
+#include "platform/machine/machine.h"
+
+namespace pcx {
+
+namespace {
+
+constexpr int16_t kHerculesIndex = 9;  // no BIOS mode: the mode check skips it
+
+struct ModeEntry {
+    const char* name;
+    uint8_t biosMode, bits;
+    uint16_t width, height;
+    uint8_t planes, pages;
+    uint16_t segment, pageSize, paletteKind;
+};
+
+constexpr ModeEntry kModes[kPcxModeCount] = {
+    {"CGA 320x200x4       ", 0x04, 2, 320, 200, 1, 1, 0xB800, 0, kPaletteCga4},
+    {"CGA 640x200x2       ", 0x06, 1, 640, 200, 1, 1, 0xB800, 0, kPaletteCga2},
+    {"EGA 320x200x16      ", 0x0D, 1, 320, 200, 4, 8, 0xA000, 0x2000, kPaletteEga16},
+    {"EGA 640x200x16      ", 0x0E, 1, 640, 200, 4, 4, 0xA000, 0x4000, kPaletteEga16},
+    {"EGA 640x350x2       ", 0x0F, 1, 640, 350, 1, 2, 0xA000, 0x8000, kPaletteMono},
+    {"EGA 640x350x16      ", 0x10, 1, 640, 350, 4, 2, 0xA000, 0x8000, kPaletteEga16},
+    {"VGA 640x480x2       ", 0x11, 1, 640, 480, 1, 1, 0xA000, 0, kPaletteMono},
+    {"VGA 640x480x16      ", 0x12, 1, 640, 480, 4, 1, 0xA000, 0, kPaletteVga16},
+    {"VGA 320x200x256     ", 0x13, 8, 320, 200, 1, 1, 0xA000, 0, kPaletteVga256},
+    {"Hercules 720x348x2  ", 0x00, 1, 720, 348, 1, 2, 0xB000, 0x8000, kPaletteMono},
+    {"Tseng 800x600x16    ", 0x29, 1, 800, 600, 4, 1, 0xA000, 0, kPaletteVga16},
+    {"Tseng 640x350x256   ", 0x2D, 8, 640, 350, 1, 1, 0xA000, 0, kPaletteVga256},
+    {"Tseng 640x480x256   ", 0x2E, 8, 640, 480, 1, 1, 0xA000, 0, kPaletteVga256},
+    {"Tseng 800x600x256   ", 0x30, 8, 800, 600, 1, 1, 0xA000, 0, kPaletteVga256},
+    {"Paradise 800x600x16 ", 0x58, 1, 800, 600, 4, 1, 0xA000, 0, kPaletteVga16},
+    {"Paradise 800x600x2  ", 0x59, 1, 800, 600, 1, 1, 0xA000, 0, kPaletteMono},
+    {"Paradise 640x400x256", 0x5E, 8, 640, 400, 1, 1, 0xA000, 0, kPaletteVga256},
+    {"Paradise 640x480x256", 0x5F, 8, 640, 480, 1, 1, 0xA000, 0, kPaletteVga256},
+    {"Video7 800x600x16   ", 0x16, 1, 800, 600, 4, 1, 0xA000, 0, kPaletteVga16},
+    {"Video7 640x400x256  ", 0x1A, 8, 640, 400, 1, 1, 0xA000, 0, kPaletteVga256},
+    {"Video7 640x480x256  ", 0x1B, 8, 640, 480, 1, 1, 0xA000, 0, kPaletteVga256},
+    {"Video7 800x600x256  ", 0x1D, 8, 800, 600, 1, 1, 0xA000, 0, kPaletteVga256},
+};
+
+struct PcxState {
+    int16_t selectedMode;
+    int16_t modeCheck;
+    int16_t fileHandle;
+    uint8_t* workBuffer;       // null: the built-in buffer
+    uint16_t readLength;
+    uint32_t bufferFilePos;
+    uint16_t bufferValid;      // bytes the last read put into the buffer
+    bool readersInstalled;
+    bool writersInstalled;
+    uint16_t tempSerial;       // for names of files being saved
+    DisplayMode table[kPcxModeCount];
+};
+
+PcxState state;
+uint8_t builtInBuffer[kPcxBuiltInSize + kPcxSpare];
+
+void FillTable() {
+    for (int i = 0; i < kPcxModeCount; ++i) {
+        const ModeEntry& e = kModes[i];
+        DisplayMode& m = state.table[i];
+        m = DisplayMode{};
+        m.index = uint8_t(i);
+        m.biosMode = e.biosMode;
+        m.bits = e.bits;
+        m.width = e.width;
+        m.height = e.height;
+        m.planes = e.planes;
+        m.pages = e.pages;
+        m.segment = e.segment;
+        m.pageSize = e.pageSize;
+        m.paletteKind = e.paletteKind;
+    }
+}
+
+struct StartValues {
+    StartValues() { InitPcx(); }
+} startValues;
+
+uint8_t* Buffer() { return state.workBuffer ? state.workBuffer : builtInBuffer; }
+
+const DisplayMode* Record(int16_t index) {
+    if (index < 0 || index >= kPcxModeCount) return nullptr;
+    return &state.table[index];
+}
+
+bool ValidIndex(int16_t index) { return index >= 0 && index < kPcxModeCount; }
+
+// The selected mode, or a status: -6 without one, -999 without its record,
+// -7 when the screen is in another BIOS mode.
+int16_t CheckMode(const DisplayMode*& mode) {
+    if (!ValidIndex(state.selectedMode)) return kPcxBadMode;
+    mode = Record(state.selectedMode);
+    if (!mode) return kPcxNoRecord;
+    if (state.modeCheck == 1 && state.selectedMode != kHerculesIndex) {
+        machine::Registers r;
+        r.ah = 0x0F;
+        machine::Intr(0x10, r);
+        if (r.al != mode->biosMode) return kPcxWrongVideoMode;
+    }
+    return kPcxOk;
+}
+
+uint16_t Handle() { return uint16_t(state.fileHandle); }
+
+// ------------------------------------------------------------ mode 8 reader
+
+int16_t ReadMode8(const DisplayMode&, int16_t x, int16_t y, int16_t) {
+    uint8_t* buf = Buffer();
+    int32_t valid = state.bufferValid;
+    if (valid < int32_t(sizeof(PcxHeader))) return kPcxReadError;  // not even a whole header
+    PcxHeader header;
+    std::memcpy(&header, buf, sizeof header);
+    if (header.bytesPerLine == 0) return kPcxReadError;  // rows that hold nothing
+    Mode8Decoder d;
+    Mode8DecodeStart(d, machine::Segment(machine::kVideoSegment), header, x, y);
+    const int32_t readLength = state.readLength;
+    int32_t pos = sizeof(PcxHeader);
+    while (!d.done) {
+        if (valid < readLength) {
+            // The file ends in this buffer: take what is there. Rows it does
+            // not reach keep what the screen showed.
+            if (valid >= 2) pos = Mode8Decode(d, buf, pos, valid - 2);
+            Mode8DecodeTail(d, buf, pos, valid);
+            break;
+        }
+        // A full buffer: runs are taken up to the data limit, 10 bytes short
+        // of its end, so that a run's two bytes are always both there.
+        pos = Mode8Decode(d, buf, pos, readLength - kPcxSpare - 1);
+        if (d.done) break;
+        state.bufferFilePos += uint32_t(pos);
+        uint32_t at = 0;
+        uint16_t got = 0;
+        if (machine::DosSeek(Handle(), int32_t(state.bufferFilePos), machine::kSeekStart, at) != 0 ||
+            machine::DosRead(Handle(), buf, uint16_t(readLength), got) != 0)
+            return kPcxReadError;
+        valid = got;
+        state.bufferValid = got;
+        pos = 0;
+    }
+    return kPcxOk;
+}
+
+// ------------------------------------------------------------ mode 8 writer
+
+int16_t Flush(const uint8_t* buf, int32_t count) {
+    if (count <= 0) return kPcxOk;  // a DOS write of 0 bytes would cut the file
+    uint16_t done = 0;
+    if (machine::DosWrite(Handle(), buf, uint16_t(count), done) != 0 || done != count)
+        return kPcxWriteError;
+    return kPcxOk;
+}
+
+int16_t WriteMode8(const DisplayMode& mode, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                   int16_t) {
+    // Only what lies on the screen can be saved.
+    const int32_t left = std::max<int32_t>(x1, 0), top = std::max<int32_t>(y1, 0);
+    const int32_t right = std::min<int32_t>(x2, kScreenWidth - 1);
+    const int32_t bottom = std::min<int32_t>(y2, kScreenHeight - 1);
+    if (left > right || top > bottom) return kPcxWriteError;
+
+    uint8_t* buf = Buffer();
+    const int32_t threshold = state.readLength;
+    PcxHeader h{};
+    h.manufacturer = 0x0A;
+    h.version = 5;
+    h.encoding = 1;
+    h.bitsPerPixel = mode.bits;
+    h.xMin = uint16_t(left);
+    h.yMin = uint16_t(top);
+    h.xMax = uint16_t(right);
+    h.yMax = uint16_t(bottom);
+    h.hRes = mode.width;
+    h.vRes = mode.height;
+    h.planes = mode.planes;
+    int32_t bpl = ((right - left + 1) * mode.bits + 7) / 8;
+    if (bpl & 1) ++bpl;
+    h.bytesPerLine = uint16_t(bpl);
+    h.paletteInfo = 1;
+    std::memcpy(buf, &h, sizeof h);
+    int32_t out = sizeof h;
+
+    const uint8_t* canvas = machine::Segment(machine::kVideoSegment);
+    uint8_t padded[kScreenWidth + 2];
+    for (int32_t y = top; y <= bottom; ++y) {
+        // A row's output is at most two bytes a pixel; whole buffers go out.
+        if (out + 2 * bpl > threshold) {
+            if (int16_t s = Flush(buf, out)) return s;
+            out = 0;
+        }
+        const uint8_t* src = canvas + y * kScreenWidth + left;
+        if (left + bpl > kScreenWidth) {
+            // The fill byte of an odd width at the right edge: 0, not the
+            // next row's first pixel.
+            std::memset(padded, 0, sizeof padded);
+            std::memcpy(padded, src, size_t(right - left + 1));
+            src = padded;
+        }
+        out = int32_t(Mode8EncodeRow(src, bpl, buf + out, y == bottom) - buf);
+    }
+    if (int16_t s = Flush(buf, out)) return s;
+    out = 0;
+    if (threshold - out < kPcxTrailerSize) return kPcxBufferTooSmall;
+
+    buf[0] = 0x0C;
+    machine::Registers r;
+    r.ax = 0x1017;
+    r.bx = 0;
+    r.cx = 256;
+    r.ptr = buf + 1;
+    machine::Intr(0x10, r);
+    for (int i = 1; i < kPcxTrailerSize; ++i) buf[i] = uint8_t(buf[i] << 2);
+    return Flush(buf, kPcxTrailerSize);
+}
+
+void InstallReaders() {
+    if (state.readersInstalled) return;
+    state.table[kPcxVga256].reader = ReadMode8;
+    state.readersInstalled = true;
+}
+
+void InstallWriters() {
+    if (state.writersInstalled) return;
+    state.table[kPcxVga256].writer = WriteMode8;
+    state.writersInstalled = true;
+}
+
+// ------------------------------------------------------------ saving safely
+
+bool IsDevice(const std::string& base) {
+    std::string u;
+    for (char c : base) u += char(std::toupper(uint8_t(c)));
+    static const char* const kDevices[] = {"PRN", "LPT1", "LPT2", "LPT3", "AUX", "COM1",
+                                           "COM2", "COM3", "COM4", "NUL", "CON"};
+    for (const char* d : kDevices)
+        if (u == d) return true;
+    return false;
+}
+
+bool Exists(const std::string& name, uint8_t* attr = nullptr) {
+    machine::SearchRec rec;
+    const bool found = machine::FindFirst(name, 0x3F, rec) == 0;
+    if (found && attr) *attr = rec.attr;
+    machine::FindClose(rec);
+    return found;
+}
+
+// A name beside the target that nothing uses yet.
+std::string FreeName(const std::string& dir, const char* ext) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int tries = 0; tries < 4096; ++tries) {
+        const uint16_t n = state.tempSerial++;
+        std::string name = dir + "CPSV";
+        for (int shift = 12; shift >= 0; shift -= 4) name += kHex[(n >> shift) & 0xF];
+        name += ext;
+        if (!Exists(name)) return name;
+    }
+    return {};
+}
+
+// Puts the finished file in place of target. DOS does not rename over an
+// existing file, so the old one steps aside under a free name first and
+// comes back if the new one cannot take its place.
+bool Replace(const std::string& temp, const std::string& target, const std::string& dir) {
+    if (machine::DosRename(temp, target) == 0) return true;
+    if (!Exists(target)) return false;
+    const std::string aside = FreeName(dir, ".$$B");
+    if (aside.empty() || machine::DosRename(target, aside) != 0) return false;
+    if (machine::DosRename(temp, target) == 0) {
+        machine::DosDelete(aside);
+        return true;
+    }
+    machine::DosRename(aside, target);
+    return false;
+}
+
+int16_t WriteOpenFile(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t page) {
+    InstallWriters();
+    const DisplayMode* mode = nullptr;
+    if (int16_t s = CheckMode(mode)) return s;
+    if (!mode->writer) return kPcxBadMode;
+    return mode->writer(*mode, x1, y1, x2, y2, page);
+}
+
+// Writes into the open handle, closes it; a failed close counts as a write error.
+int16_t WriteAndClose(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t page) {
+    int16_t status = WriteOpenFile(x1, y1, x2, y2, page);
+    if (machine::DosClose(Handle()) != 0 && status == kPcxOk) status = kPcxWriteError;
+    state.fileHandle = -1;
+    return status;
+}
+
+}  // namespace
+
+void InitPcx() {
+    state.selectedMode = -1;
+    state.modeCheck = 1;
+    state.fileHandle = -1;
+    state.workBuffer = nullptr;
+    state.readLength = kPcxBuiltInSize;
+    state.bufferFilePos = 0;
+    state.bufferValid = 0;
+    state.readersInstalled = false;
+    state.writersInstalled = false;
+    state.tempSerial = 0;
+    FillTable();
+}
+
+int16_t PcxSetWorkBuffer(void* buffer, uint16_t size) {
+    if (size == 0) {
+        state.workBuffer = nullptr;
+        state.readLength = kPcxBuiltInSize;
+        return kPcxOk;
+    }
+    if (size < kPcxBuiltInSize || buffer == nullptr) return kPcxBufferTooSmall;
+    state.workBuffer = static_cast<uint8_t*>(buffer);
+    state.readLength = uint16_t(size - kPcxSpare);
+    return kPcxOk;
+}
+
+int16_t PcxSetMode(int16_t index) {
+    if (!ValidIndex(index)) return kPcxBadMode;
+    state.selectedMode = index;
+    return kPcxOk;
+}
+
+int16_t PcxGetMode() { return ValidIndex(state.selectedMode) ? state.selectedMode : kPcxBadMode; }
+
+bool PcxGetModeRecord(int16_t index, DisplayMode& record) {
+    const DisplayMode* m = Record(index);
+    if (!m) return false;
+    record = *m;
+    record.name[0] = 20;
+    std::memcpy(record.name + 1, kModes[index].name, 20);
+    return true;
+}
+
+int16_t PcxHeaderToHardware(uint16_t kind, const uint8_t header[48], uint8_t* hw) {
+    switch (kind) {
+    case kPaletteCga4:
+        hw[0] = header[0] / 16;  // background
+        hw[1] = header[3] / 32;  // palette number
+        return kPcxOk;
+    case kPaletteCga2:
+        hw[0] = header[0] / 16;
+        return kPcxOk;
+    case kPaletteEga16:
+        for (int i = 0; i < 16; ++i) {
+            const uint8_t r = header[3 * i], g = header[3 * i + 1], b = header[3 * i + 2];
+            hw[i] = uint8_t(((r & 0x48) | ((g & 0x48) >> 1) | ((b & 0x48) >> 2)) >> 1);
+        }
+        hw[16] = 0;  // border
+        return kPcxOk;
+    case kPaletteVga16:
+        for (int i = 0; i < 48; ++i) hw[i] = header[i] / 4;
+        return kPcxOk;
+    default:
+        return kPcxBadPalette;
+    }
+}
+
+int16_t PcxHardwareToHeader(uint16_t kind, const uint8_t* hw, uint8_t header[48]) {
+    std::memset(header, 0, 48);
+    switch (kind) {
+    case kPaletteCga4:
+        header[0] = uint8_t(hw[0] * 16);
+        header[3] = uint8_t(hw[1] * 32);
+        return kPcxOk;
+    case kPaletteCga2:
+        header[0] = uint8_t(hw[0] * 16);
+        return kPcxOk;
+    case kPaletteEga16: {
+        // Each colour has a low-intensity bit (5, 4, 3) and a high one (2, 1, 0).
+        static const uint8_t kLevel[4] = {0x00, 0xAA, 0x55, 0xFF};  // index: low*2 + high
+        for (int i = 0; i < 16; ++i) {
+            const uint8_t v = hw[i];
+            for (int c = 0; c < 3; ++c) {
+                const int lowBit = (v >> (5 - c)) & 1, highBit = (v >> (2 - c)) & 1;
+                header[3 * i + c] = kLevel[lowBit * 2 + highBit];
+            }
+        }
+        return kPcxOk;
+    }
+    case kPaletteVga16:
+        for (int i = 0; i < 48; ++i) header[i] = uint8_t(hw[i] * 4);
+        return kPcxOk;
+    default:
+        return kPcxBadPalette;
+    }
+}
+
+int16_t PcxReadPalette(int16_t modeIndex, std::string_view name, uint8_t* palette) {
+    machine::DosHandle h = 0;
+    if (machine::DosOpen(name, machine::kOpenRead, h) != 0) return kPcxOpenFailed;
+    state.fileHandle = int16_t(h);
+    int16_t status = kPcxOk;
+    const DisplayMode* mode = Record(modeIndex);
+    uint16_t got = 0;
+    uint32_t at = 0;
+    if (!mode) {
+        status = kPcxNoRecord;
+    } else if (mode->paletteKind == kPaletteVga256) {
+        uint8_t head[10] = {};
+        uint8_t trailer[kPcxTrailerSize];
+        uint32_t size = 0;
+        if (machine::DosRead(h, head, sizeof head, got) != 0 || got < sizeof head) {
+            status = kPcxReadError;
+        } else if (head[0] != 0x0A) {
+            // Not a picture: its last bytes are no palette either.
+            status = kPcxNotPcx;
+        } else if (head[1] != 5) {
+            status = kPcxNotVersion5;
+        } else if (machine::DosFileSize(h, size) != 0 || size < sizeof(PcxHeader) + kPcxTrailerSize ||
+                   machine::DosSeek(h, int32_t(size - kPcxTrailerSize), machine::kSeekStart, at) != 0 ||
+                   machine::DosRead(h, trailer, 1, got) != 0 || got != 1) {
+            status = kPcxReadError;
+        } else if (trailer[0] != 0x0C && trailer[0] != 0x0A) {
+            status = kPcxBadPalette;
+        } else if (machine::DosRead(h, trailer + 1, 768, got) != 0 || got != 768) {
+            status = kPcxReadError;
+        } else {
+            const bool eightBit = trailer[0] == 0x0C;
+            for (int i = 0; i < 768; ++i)
+                palette[i] = eightBit ? uint8_t(trailer[i + 1] >> 2) : trailer[i + 1];
+        }
+    } else {
+        uint8_t header[48];
+        if (machine::DosSeek(h, 16, machine::kSeekStart, at) != 0 ||
+            machine::DosRead(h, header, sizeof header, got) != 0 || got != sizeof header)
+            status = kPcxReadError;
+        else
+            status = PcxHeaderToHardware(mode->paletteKind, header, palette);
+    }
+    machine::DosClose(h);
+    state.fileHandle = -1;
+    return status;
+}
+
+int16_t PcxSetPalette(const uint8_t* palette) {
+    if (!ValidIndex(state.selectedMode)) return kPcxBadMode;
+    const DisplayMode* mode = Record(state.selectedMode);
+    if (!mode) return kPcxNoRecord;
+    machine::Registers r;
+    switch (mode->paletteKind) {
+    case kPaletteVga256:
+        r.ax = 0x1012;
+        r.bx = 0;
+        r.cx = 256;
+        r.ptr = const_cast<uint8_t*>(palette);
+        machine::Intr(0x10, r);
+        return kPcxOk;
+    case kPaletteVga16:
+        for (uint8_t i = 0; i < 16; ++i) {
+            machine::Registers q;
+            q.ax = 0x1007;  // which DAC register palette register i points to
+            q.bl = i;
+            machine::Intr(0x10, q);
+            machine::Registers s;
+            s.ax = 0x1010;
+            s.bx = q.bh;
+            s.dh = palette[3 * i];
+            s.ch = palette[3 * i + 1];
+            s.cl = palette[3 * i + 2];
+            machine::Intr(0x10, s);
+        }
+        return kPcxOk;
+    case kPaletteEga16:
+        r.ax = 0x1002;  // 16 palette registers and the border
+        r.ptr = const_cast<uint8_t*>(palette);
+        machine::Intr(0x10, r);
+        return kPcxOk;
+    case kPaletteCga4:
+        r.ah = 0x0B;
+        r.bh = 0;
+        r.bl = palette[0];
+        machine::Intr(0x10, r);
+        r = machine::Registers{};
+        r.ah = 0x0B;
+        r.bh = 1;
+        r.bl = palette[1];
+        machine::Intr(0x10, r);
+        return kPcxOk;
+    case kPaletteCga2:
+        r.ah = 0x0B;
+        r.bh = 0;
+        r.bl = palette[0];
+        machine::Intr(0x10, r);
+        return kPcxOk;
+    default:
+        return kPcxBadPalette;
+    }
+}
+
+int16_t PcxDisplayFile(std::string_view name, int16_t x, int16_t y, int16_t page) {
+    machine::DosHandle h = 0;
+    if (machine::DosOpen(name, machine::kOpenRead, h) != 0) return kPcxOpenFailed;
+    state.fileHandle = int16_t(h);
+    int16_t status = kPcxOk;
+    uint8_t* buf = Buffer();
+    uint16_t got = 0;
+    state.bufferFilePos = 0;
+    state.bufferValid = 0;
+    InstallReaders();
+    const DisplayMode* mode = nullptr;
+    if (machine::DosRead(h, buf, state.readLength, got) != 0) {
+        status = kPcxReadError;
+    } else if (state.bufferValid = got; got == 0 || buf[0] != 0x0A) {
+        status = kPcxNotPcx;
+    } else if ((status = CheckMode(mode)) != kPcxOk) {
+    } else if (!mode->reader) {
+        status = kPcxBadMode;
+    } else {
+        status = mode->reader(*mode, x, y, page);
+    }
+    machine::DosClose(h);
+    state.fileHandle = -1;
+    return status;
+}
+
+int16_t PcxSaveFile(std::string_view nameView, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                    int16_t page) {
+    const std::string name(nameView);
+    if (name.empty() || name.find_first_of("*?") != std::string::npos) return kPcxOpenFailed;
+    std::string dir, base, ext;
+    machine::FSplit(name, dir, base, ext);
+    machine::DosHandle h = 0;
+
+    if (IsDevice(base)) {
+        // Nothing to protect on a device: write to it directly.
+        if (machine::DosCreate(name, h) != 0) return kPcxOpenFailed;
+        state.fileHandle = int16_t(h);
+        return WriteAndClose(x1, y1, x2, y2, page);
+    }
+
+    uint8_t attr = 0;
+    if (base.empty() || (Exists(name, &attr) && (attr & (machine::kAttrDirectory | 0x01))))
+        return kPcxOpenFailed;  // a directory or a read-only file is not replaced
+    const std::string temp = FreeName(dir, ".$$$");
+    if (temp.empty() || machine::DosCreate(temp, h) != 0) return kPcxOpenFailed;
+    state.fileHandle = int16_t(h);
+    int16_t status = WriteAndClose(x1, y1, x2, y2, page);
+    if (status == kPcxOk && !Replace(temp, name, dir)) status = kPcxOpenFailed;
+    if (status != kPcxOk) machine::DosDelete(temp);
+    return status;
+}
+
+}  // namespace pcx
