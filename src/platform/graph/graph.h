@@ -63,6 +63,7 @@ uint16_t GetColor();
 void SetBkColor(uint16_t color);
 uint16_t GetBkColor();
 void SetWriteMode(int16_t mode);
+int16_t GetWriteMode();
 void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness);
 void GetLineSettings(LineSettingsType& settings);
 void SetFillStyle(uint16_t pattern, uint16_t color);
@@ -111,5 +112,9 @@ void OutText(std::string_view text);
 void OutTextXY(int16_t x, int16_t y, std::string_view text);
 uint16_t TextWidth(std::string_view text);
 uint16_t TextHeight(std::string_view text);
+// Whether text in this font can be drawn with its own glyphs (for font 0:
+// with any glyphs at all); loads the font's file on first use. Start-up can
+// use FontAvailable(DefaultFont) to say that no font file is present.
+bool FontAvailable(int16_t font);
 
 }  // namespace graph

@@ -1,0 +1,355 @@
+// Stroked text. The four fonts are read from Hershey glyph files (.jhf): 96
+// glyphs in character order from the space, each a record of a 5-digit
+// number, a 3-digit vertex count and that many coordinate pairs written as
+// characters offset from 'R' (the first pair is the left and right extent,
+// " R" lifts the pen). In font units the capital H is 21 high, its base line
+// at y = 9, y growing downwards.
+//
+// Sizes: at 1:1 the triplex, sans serif and gothic fonts draw one unit a
+// pixel (a capital is 21 pixels high); the small font draws a third of that
+// (7 pixels), small enough for the toolkit's menus and boxes. SetTextStyle
+// size n > 0 multiplies that by n (at most 10); size 0 takes the
+// SetUserCharSize ratios. The default font (0) has no file of its own: it is
+// a fixed-pitch font of 8 x 8 cells drawn with the small font's strokes (or
+// any font that is present).
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/graph/graph.h"
+#include "platform/graph/graph_internal.h"
+#include "platform/machine/machine.h"
+
+namespace graph {
+
+using namespace detail;
+
+namespace {
+
+constexpr const char* kFontFiles[5] = {nullptr, "rowmant.jhf", "rowmans.jhf", "futural.jhf",
+                                       "gothiceng.jhf"};
+constexpr const char* kHostFontDir = "/usr/share/hershey-fonts/";
+constexpr int kBaseLine = 9;
+constexpr int kCapUnits = 21;
+constexpr int32_t kCoordLimit = 1 << 24;
+
+bool ReadDosFile(const char* name, std::string& out) {
+    machine::DosHandle h;
+    if (machine::DosOpen(name, machine::kOpenRead, h) != 0) return false;
+    char chunk[4096];
+    for (;;) {
+        uint16_t done = 0;
+        if (machine::DosRead(h, chunk, sizeof chunk, done) != 0 || done == 0) break;
+        out.append(chunk, done);
+        if (out.size() > (1u << 20)) break;   // no glyph file is this large
+    }
+    machine::DosClose(h);
+    return true;
+}
+
+bool ReadHostFile(const char* name, std::string& out) {
+    std::ifstream in(std::string(kHostFontDir) + name, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// Reads glyph records in file order; line breaks inside a record (long
+// records wrapped onto continuation lines) are skipped. Returns the number
+// of glyphs read.
+int ParseGlyphs(const std::string& text, FontData& font) {
+    size_t p = 0;
+    int count = 0;
+    auto skipBreaks = [&] {
+        while (p < text.size() && (text[p] == '\n' || text[p] == '\r')) ++p;
+    };
+    auto nextChar = [&](char& c) {
+        skipBreaks();
+        if (p >= text.size()) return false;
+        c = text[p++];
+        return true;
+    };
+    while (count < 96) {
+        skipBreaks();
+        if (p + 8 > text.size()) break;
+        // Number (5 columns) and vertex count (3 columns).
+        int vertices = 0;
+        bool digits = false;
+        for (size_t k = p + 5; k < p + 8; ++k) {
+            const char c = text[k];
+            if (c >= '0' && c <= '9') { vertices = vertices * 10 + (c - '0'); digits = true; }
+            else if (c != ' ') { digits = false; break; }
+        }
+        if (!digits || vertices < 1) break;
+        p += 8;
+        GlyphData g;
+        char a, b;
+        if (!nextChar(a) || !nextChar(b)) break;
+        g.left = int8_t(a - 'R');
+        g.right = int8_t(b - 'R');
+        bool ok = true;
+        for (int v = 1; v < vertices; ++v) {
+            if (!nextChar(a) || !nextChar(b)) { ok = false; break; }
+            if (a == ' ' && b == 'R') {
+                g.points.push_back(kPenUp);
+                g.points.push_back(0);
+            } else {
+                g.points.push_back(int8_t(a - 'R'));
+                g.points.push_back(int8_t(b - 'R'));
+            }
+        }
+        if (!ok) break;
+        font.glyphs[count++] = std::move(g);
+        // Anything left on the record's line (there should be nothing) is
+        // not part of the next record.
+        while (p < text.size() && text[p] != '\n' && text[p] != '\r') ++p;
+    }
+    return count;
+}
+
+bool EnsureLoaded(int16_t font) {
+    if (font < 1 || font > 4) return false;
+    FontData& f = S().fonts[font];
+    if (f.tried) return f.present;
+    f.tried = true;
+    std::string text;
+    if (!ReadDosFile(kFontFiles[font], text)) {
+        text.clear();
+        if (!ReadHostFile(kFontFiles[font], text)) return false;
+    }
+    for (auto& g : f.glyphs) g = GlyphData{};
+    f.present = ParseGlyphs(text, f) > 0;
+    return f.present;
+}
+
+// The glyphs text in this font is drawn with: its own, or the first font
+// that is present.
+const FontData* GlyphSource(int16_t font) {
+    if (font >= 1 && font <= 4 && EnsureLoaded(font)) return &S().fonts[font];
+    static constexpr int16_t kOrder[4] = {SmallFont, TriplexFont, SansSerifFont, GothicFont};
+    for (int16_t f : kOrder)
+        if (EnsureLoaded(f)) return &S().fonts[f];
+    return nullptr;
+}
+
+struct Face {
+    const FontData* data = nullptr;
+    double sx = 1, sy = 1;      // pixels a font unit
+    bool cell = false;          // fixed pitch (default font)
+    int32_t cellWidth = 0;
+    int32_t height = 0;         // TextHeight
+    int32_t baseOffset = 0;     // base line below the top of the text box
+};
+
+Face CurrentFace() {
+    const State& s = S();
+    Face face;
+    face.data = GlyphSource(s.font);
+    double mx, my;
+    if (s.charSize == UserCharSize) {
+        mx = double(s.multX) / s.divX;
+        my = double(s.multY) / s.divY;
+    } else {
+        mx = my = s.charSize;
+    }
+    if (s.font == DefaultFont) {
+        face.cell = true;
+        face.sx = 6.0 / kCapUnits * mx;
+        face.sy = 6.0 / kCapUnits * my;
+        face.cellWidth = int32_t(std::lround(std::min(8 * mx, double(kCoordLimit))));
+        face.height = int32_t(std::lround(std::min(8 * my, double(kCoordLimit))));
+        face.baseOffset = int32_t(std::lround(std::min(6 * my, double(kCoordLimit))));
+        return face;
+    }
+    const double base = s.font == SmallFont ? 1.0 / 3.0 : 1.0;
+    face.sx = base * mx;
+    face.sy = base * my;
+    face.height = int32_t(std::lround(std::min(kCapUnits * face.sy, double(kCoordLimit))));
+    face.baseOffset = face.height;
+    return face;
+}
+
+const GlyphData* GlyphOf(const Face& face, char c) {
+    if (!face.data) return nullptr;
+    const auto u = static_cast<unsigned char>(c);
+    // Characters without a glyph take the space's place.
+    const int index = (u >= 32 && u < 128) ? u - 32 : 0;
+    return &face.data->glyphs[index];
+}
+
+int32_t GlyphPixels(const Face& face, const GlyphData& g) {
+    const double w = (g.right - g.left) * face.sx;
+    return int32_t(std::lround(std::clamp(w, 0.0, double(kCoordLimit))));
+}
+
+int32_t Advance(const Face& face, char c) {
+    if (face.cell) return face.cellWidth;
+    const GlyphData* g = GlyphOf(face, c);
+    return g ? GlyphPixels(face, *g) : 0;
+}
+
+int64_t WidthOf(const Face& face, std::string_view text) {
+    int64_t w = 0;
+    for (char c : text) w += Advance(face, c);
+    return w;
+}
+
+int32_t Clamp(double v) {
+    return int32_t(std::lround(std::clamp(v, double(-kCoordLimit), double(kCoordLimit))));
+}
+
+// Draws text with the justification in force at (x, y), screen coordinates.
+void DrawText(int32_t x, int32_t y, std::string_view text) {
+    const State& s = S();
+    const Face face = CurrentFace();
+    const bool vertical = s.direction == VertDir;
+    const int64_t tw = std::min<int64_t>(WidthOf(face, text), kCoordLimit);
+    const int64_t th = face.height;
+    const int64_t boxW = vertical ? th : tw, boxH = vertical ? tw : th;
+    int64_t bx = x, by = y;
+    if (s.horiz == CenterText) bx -= boxW / 2;
+    else if (s.horiz == RightText) bx -= boxW;
+    if (s.vert == CenterText) by -= boxH / 2;
+    else if (s.vert == BottomText) by -= boxH;
+    // Origin: the start of the base line.
+    const int64_t ox = vertical ? bx + face.baseOffset : bx;
+    const int64_t oy = vertical ? by + tw : by + face.baseOffset;
+    const ClipRect clip = DrawClip();
+    BeginShape(false);
+    auto toScreen = [&](int64_t ux, int64_t uy, int32_t& sx, int32_t& sy) {
+        const int64_t px = vertical ? ox - uy : ox + ux;
+        const int64_t py = vertical ? oy - ux : oy - uy;
+        sx = int32_t(std::clamp<int64_t>(px, -kCoordLimit, kCoordLimit));
+        sy = int32_t(std::clamp<int64_t>(py, -kCoordLimit, kCoordLimit));
+    };
+    int64_t pen = 0;
+    for (char c : text) {
+        const GlyphData* g = GlyphOf(face, c);
+        if (!g) break;
+        const int32_t adv = Advance(face, c);
+        const int64_t shift = face.cell ? (adv - GlyphPixels(face, *g)) / 2 : 0;
+        bool down = false;
+        int32_t lx = 0, ly = 0;
+        for (size_t k = 0; k + 1 < g->points.size(); k += 2) {
+            if (g->points[k] == kPenUp) { down = false; continue; }
+            const int64_t ux = pen + shift + Clamp((g->points[k] - g->left) * face.sx);
+            const int64_t uy = Clamp((kBaseLine - g->points[k + 1]) * face.sy);
+            int32_t sx, sy;
+            toScreen(ux, uy, sx, sy);
+            if (down) StrokeLine(lx, ly, sx, sy, clip, 0xFFFF, false);
+            else if (k + 3 >= g->points.size() || g->points[k + 2] == kPenUp)
+                StrokeLine(sx, sy, sx, sy, clip, 0xFFFF, false);   // a lone point
+            lx = sx;
+            ly = sy;
+            down = true;
+        }
+        pen = std::min<int64_t>(pen + adv, kCoordLimit);
+    }
+}
+
+void TraceText(int32_t x, int32_t y, std::string_view text) {
+    if (!machine::Tracing()) return;
+    const State& s = S();
+    std::string e = "text " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string(s.font) + " " + std::to_string(s.direction) + " " +
+                    std::to_string(s.color) + " " + machine::TraceQuote(text);
+    machine::Trace(e);
+}
+
+}  // namespace
+
+namespace detail {
+
+void ResetFonts() {
+    for (auto& f : S().fonts) {
+        f.tried = false;
+        f.present = false;
+        for (auto& g : f.glyphs) g = GlyphData{};
+    }
+}
+
+}  // namespace detail
+
+bool FontAvailable(int16_t font) {
+    if (font == DefaultFont) return GlyphSource(DefaultFont) != nullptr;
+    return EnsureLoaded(font);
+}
+
+void SetTextStyle(int16_t font, int16_t direction, uint16_t charSize) {
+    State& s = S();
+    if (font < DefaultFont || font > GothicFont) {
+        s.result = grInvalidFont;
+        return;
+    }
+    if (direction != HorizDir && direction != VertDir) {
+        s.result = grError;
+        return;
+    }
+    s.font = font;
+    s.direction = direction;
+    s.charSize = std::min<uint16_t>(charSize, 10);
+    // A missing file is reported; text then borrows a font that is present.
+    if (font != DefaultFont ? !EnsureLoaded(font) : GlyphSource(font) == nullptr)
+        s.result = grFontNotFound;
+}
+
+void SetUserCharSize(uint16_t multX, uint16_t divX, uint16_t multY, uint16_t divY) {
+    State& s = S();
+    if (divX == 0 || divY == 0) {
+        s.result = grError;
+        return;
+    }
+    s.multX = multX;
+    s.divX = divX;
+    s.multY = multY;
+    s.divY = divY;
+}
+
+void SetTextJustify(int16_t horiz, int16_t vert) {
+    State& s = S();
+    if (horiz < LeftText || horiz > RightText || vert < BottomText || vert > TopText) {
+        s.result = grError;
+        return;
+    }
+    s.horiz = horiz;
+    s.vert = vert;
+}
+
+void GetTextSettings(TextSettingsType& settings) {
+    const State& s = S();
+    settings.font = s.font;
+    settings.direction = s.direction;
+    settings.charSize = int16_t(s.charSize);
+    settings.horiz = s.horiz;
+    settings.vert = s.vert;
+}
+
+void OutText(std::string_view text) {
+    State& s = S();
+    const int32_t x = int32_t(s.view.x1) + s.cpX, y = int32_t(s.view.y1) + s.cpY;
+    TraceText(x, y, text);
+    DrawText(x, y, text);
+    if (s.direction == HorizDir && s.horiz == LeftText)
+        s.cpX = int16_t(s.cpX + int32_t(std::min<int64_t>(WidthOf(CurrentFace(), text), 0xFFFF)));
+}
+
+void OutTextXY(int16_t x, int16_t y, std::string_view text) {
+    const State& s = S();
+    const int32_t sx = int32_t(s.view.x1) + x, sy = int32_t(s.view.y1) + y;
+    TraceText(sx, sy, text);
+    DrawText(sx, sy, text);
+}
+
+uint16_t TextWidth(std::string_view text) {
+    return uint16_t(std::min<int64_t>(WidthOf(CurrentFace(), text), 0xFFFF));
+}
+
+uint16_t TextHeight(std::string_view /*text*/) {
+    return uint16_t(std::min<int32_t>(CurrentFace().height, 0xFFFF));
+}
+
+}  // namespace graph
