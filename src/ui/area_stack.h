@@ -37,6 +37,7 @@ struct AreaStack {
     bool emsInUse = false;                 // expanded memory found at start-up
     int16_t emsHandlesAtStart = 0;
     int16_t status = 0;                    // the toolkit's status word
+    uint32_t bandLimit = 65536;            // most bytes one band may take (tests lower it)
 };
 extern AreaStack areaStack;  // for the whole run
 

@@ -16,8 +16,11 @@ struct PointerShape {
 constexpr int kCurFileBytes = 66;
 extern PointerShape pointerShape;  // the shape last handed to the driver
 
-// The shape before any file is loaded: a plain arrow, hot spot at its tip.
+// The shape before any file is loaded: the left arrow.
 void InitPointerShape();
+// Our arrow with a one-pixel outline, hot spot at its tip: tip at the top
+// left ("Larrow.CUR") or, mirrored, at the top right ("Rarrow.CUR").
+PointerShape ArrowShape(bool pointsRight);
 // Text-stream decoding of a .CUR image: bytes 13, 10 and 26 end a mask string
 // early, missing bytes read as end-of-text (26). Returns the bytes taken.
 int DecodeCurText(const uint8_t* data, uint32_t size, PointerShape& shape);

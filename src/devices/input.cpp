@@ -1,0 +1,150 @@
+// The toolkit's input poll over the mouse layer and the keyboard.
+#include "devices/input.h"
+
+#include "devices/mouse.h"
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "ui/colour_scheme.h"
+#include "ui/toolkit_graphics.h"
+
+namespace devices {
+
+KeyEvent keyEvent;
+Caret caret;
+bool MouseMode = false;
+PrePollProc PrePollHook = nullptr;
+AfterPollProc AfterPollHook = nullptr;
+
+namespace {
+
+constexpr uint32_t kCaretTicks = 5;  // about 0.3 s between flips
+
+int16_t DirectionOf(uint8_t scan) {
+    switch (scan) {
+        case kScanUp: return kDirUp;
+        case kScanDown: return kDirDown;
+        case kScanRight: return kDirRight;
+        case kScanLeft: return kDirLeft;
+        case kScanPgUp: return kDirPgUp;
+        case kScanPgDn: return kDirPgDn;
+        case kScanHome: return kDirHome;
+        case kScanEnd: return kDirEnd;
+        case kScanIns: return kDirIns;
+        case kScanDel: return kDirDel;
+        default: return kDirNone;
+    }
+}
+
+// Reads the waiting key into keyEvent; Ctrl-C ends the program here.
+void ReadKeyEvent() {
+    keyEvent.pressed = true;
+    keyEvent.scan = 0;
+    keyEvent.direction = kDirNone;
+    uint8_t ch = static_cast<uint8_t>(machine::ReadKey());
+    keyEvent.ch = ch;
+    if (ch == 27) {
+        keyEvent.ch = 0;
+        keyEvent.direction = kDirEsc;
+    } else if (ch == 0) {
+        keyEvent.scan = static_cast<uint8_t>(machine::ReadKey());
+        keyEvent.direction = DirectionOf(keyEvent.scan);
+    } else if (ch == 3) {
+        ui::GM_close();
+        machine::Halt(1);
+    }
+}
+
+// An arrow key nudges the menus' pointer by one pixel.
+void NudgePointer() {
+    int16_t x = MouseX, y = MouseY;
+    switch (keyEvent.direction) {
+        case kDirUp: --y; break;
+        case kDirDown: ++y; break;
+        case kDirRight: ++x; break;
+        case kDirLeft: --x; break;
+        default: return;
+    }
+    graph::MoveTo(x, y);
+    SetMousePos(x, y);
+}
+
+}  // namespace
+
+void InitInput() {
+    keyEvent = KeyEvent{};
+    caret = Caret{};
+    MouseMode = false;
+    PrePollHook = nullptr;
+    AfterPollHook = nullptr;
+}
+
+void ToggleCaret() {
+    int16_t oldX = graph::GetX(), oldY = graph::GetY();
+    uint16_t oldColour = graph::GetColor();
+    caret.shown = !caret.shown;
+    HidePointer();
+    graph::SetWriteMode(graph::XORPut);
+    graph::SetLineStyle(graph::SolidLn, 0, graph::NormWidth);
+    graph::SetColor(static_cast<uint16_t>(ui::scheme.caretColour));
+    if (caret.vertical) {
+        int16_t x = static_cast<int16_t>(caret.x - 1);
+        graph::Line(x, caret.y, x, static_cast<int16_t>(caret.y - ui::toolkit.lineHeight));
+    } else {
+        int16_t width = static_cast<int16_t>(graph::TextWidth("H"));
+        int16_t y = static_cast<int16_t>(caret.y + 1);
+        graph::Line(caret.x, y, static_cast<int16_t>(caret.x + width - 1), y);
+    }
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetColor(oldColour);
+    ShowPointer();
+    graph::MoveTo(oldX, oldY);
+}
+
+void CaretOff() {
+    if (caret.shown) ToggleCaret();
+}
+
+int16_t PollEvent() {
+    int16_t result = -1;
+    MouseButtons = 0;
+    if (!(PrePollHook && PrePollHook() == -1)) {
+        if (keyEvent.pressed) return -1;
+        GetMouse(MouseX, MouseY, ShowCount, MouseButtons);
+        if (machine::KeyPressed()) {
+            ReadKeyEvent();
+            if (keyEvent.ch == 0) NudgePointer();
+        } else {
+            keyEvent.pressed = false;
+            result = MouseButtons;
+        }
+    }
+    if (caret.enabled) {
+        uint32_t now = machine::BiosTicks();
+        if (now - caret.lastToggle > kCaretTicks) {
+            caret.lastToggle = now;
+            ToggleCaret();
+        }
+    }
+    if (AfterPollHook) AfterPollHook();
+    return result;
+}
+
+bool ButtonIs(int16_t b) {
+    int16_t result = PollEvent();
+    if (b == -1) return result != 0;
+    return result == b;
+}
+
+void WaitPress(int16_t b) {
+    while (!ButtonIs(b) && !keyEvent.pressed) {
+    }
+}
+
+void WaitRelease(int16_t b) {
+    while (ButtonIs(b) && !keyEvent.pressed) {
+    }
+    CaretOff();
+}
+
+}  // namespace devices

@@ -1,0 +1,147 @@
+// The program's pointer: the mouse driver's, or an XOR arrow the keys move.
+#include "devices/pointer.h"
+
+#include "devices/input.h"
+#include "devices/mouse.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "ui/pointer_shape.h"
+
+namespace devices {
+
+bool MousePresent = false;
+int16_t PointerX = -40, PointerY = -40;
+int16_t SoftX = -40, SoftY = -40;
+int16_t ArrowStep = 1;
+uint8_t LastArrowKey = 0;
+bool SoftPointerOff = false;
+uint8_t LastToolKey = ' ';
+ShellLinks shellLinks;
+
+namespace {
+
+bool InDemo() { return shellLinks.demoRunning && shellLinks.demoRunning(); }
+
+uint16_t FrontColour() { return shellLinks.frontColour ? shellLinks.frontColour() : 15; }
+
+int16_t Clamp(int32_t v, int32_t lo, int32_t hi) {
+    return static_cast<int16_t>(v < lo ? lo : (v > hi ? hi : v));
+}
+
+}  // namespace
+
+void InitPointer() {
+    MousePresent = false;
+    PointerX = PointerY = -40;
+    SoftX = SoftY = -40;
+    ArrowStep = 1;
+    LastArrowKey = 0;
+    SoftPointerOff = false;
+    LastToolKey = ' ';
+}
+
+void StartPointer() {
+    int16_t status = 0, buttons = 0;
+    ResetMouse(status, buttons);
+    MousePresent = status != 0;
+    if (MousePresent) {
+        ui::LoadPointerShape("Larrow.CUR");
+        return;
+    }
+    PointerX = PointerY = -40;
+    SoftX = SoftY = -40;
+    DrawSoftPointer(SoftX, SoftY);
+}
+
+void SetPointerRange() {
+    SetMouseYRange(0, 199);
+    SetMouseXRange(0, 639);
+}
+
+void ShowPointer() {
+    if (MousePresent) ShowMouse();
+    else DrawSoftPointer(PointerX, PointerY);
+}
+
+void HidePointer() {
+    if (MousePresent) HideMouse();
+    else DrawSoftPointer(PointerX, PointerY);
+}
+
+void DrawSoftPointer(int16_t x, int16_t y) {
+    if (SoftPointerOff) return;
+    graph::SetColor(15);
+    graph::SetLineStyle(graph::SolidLn, 0, graph::NormWidth);
+    graph::SetWriteMode(graph::XORPut);
+    auto at = [](int v, int d) { return static_cast<int16_t>(v + d); };
+    graph::Line(at(x, 1), y, at(x, 10), y);
+    graph::Line(x, at(y, 1), x, at(y, 10));
+    graph::Line(at(x, 10), y, x, at(y, 10));
+    graph::Line(at(x, 1), at(y, 1), at(x, 12), at(y, 12));
+    graph::SetColor(FrontColour());
+}
+
+void MovePointer(int16_t x, int16_t y) {
+    if (!MousePresent) {
+        DrawSoftPointer(SoftX, SoftY);
+        DrawSoftPointer(x, y);
+        SoftX = x;
+        SoftY = y;
+    }
+    SetMousePos(x, y);
+}
+
+void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
+    machine::Delay(1);
+    if (MousePresent) GetMouse(x, y, count, buttons);
+    if (!machine::KeyPressed()) return;
+    uint8_t k = static_cast<uint8_t>(machine::ReadKey());
+    if (k == '+' || k == 13) {
+        buttons = buttons == 1 ? 0 : 1;
+    } else if (k == 27) {
+        buttons = 2;
+    } else if (k == ' ') {
+        if (!InDemo() && shellLinks.openColourPicker) shellLinks.openColourPicker();
+    }
+    if (k != 0) return;
+
+    uint8_t s = static_cast<uint8_t>(machine::ReadKey());
+    ArrowStep = s == LastArrowKey ? static_cast<int16_t>(ArrowStep + 1) : 1;
+    LastArrowKey = s;
+    int32_t nx = x, ny = y;
+    switch (s) {
+        case kScanUp: ny -= ArrowStep; break;
+        case kScanDown: ny += ArrowStep; break;
+        case kScanRight: nx += ArrowStep; break;
+        case kScanLeft: nx -= ArrowStep; break;
+        case kScanHome: nx -= ArrowStep; ny -= ArrowStep; break;
+        case kScanPgUp: nx += ArrowStep; ny -= ArrowStep; break;
+        case kScanEnd: nx -= ArrowStep; ny += ArrowStep; break;
+        case kScanPgDn: nx += ArrowStep; ny += ArrowStep; break;
+        default: break;
+    }
+    x = Clamp(nx, 0, graph::GetMaxX());
+    y = Clamp(ny, 0, graph::GetMaxY());
+    MovePointer(x, y);
+    SoftX = x;
+    SoftY = y;
+    // Held keys must not pile up: each poll sees the newest repeat.
+    machine::FlushKeyboard();
+}
+
+void WaitAllReleased() {
+    WaitRelease(1);
+    WaitRelease(2);
+    WaitRelease(3);
+}
+
+bool CancelRequested() {
+    LastToolKey = ' ';
+    if (machine::KeyPressed()) {
+        LastToolKey = static_cast<uint8_t>(machine::ReadKey());
+        if (LastToolKey == 0) LastToolKey = static_cast<uint8_t>(machine::ReadKey());
+    }
+    return MouseButtons == 2 || LastToolKey == 27;
+}
+
+}  // namespace devices

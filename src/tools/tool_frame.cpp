@@ -1,0 +1,28 @@
+// The start every tool and editing command shares.
+#include "tools/tool_frame.h"
+
+#include "devices/input.h"
+#include "devices/mouse.h"
+#include "devices/pointer.h"
+#include "edit/undo_snapshot.h"
+#include "ui/area_stack.h"
+
+namespace tools {
+
+ToolPoints Points;
+
+void InitToolPoints() { Points = ToolPoints{}; }
+
+void BeginTool() {
+    devices::WaitRelease(1);
+    int16_t status = 0;
+    ui::CloseTopArea(status);  // the open pull-down
+    ui::CloseTopArea(status);  // the menu bar
+    devices::PollPointer(devices::PointerX, devices::PointerY, devices::ShowCount, devices::MouseButtons);
+    Points.pointA = Point16{devices::PointerX, devices::PointerY};
+    Points.pointB = Points.pointA;
+    bool demo = devices::shellLinks.demoRunning && devices::shellLinks.demoRunning();
+    if (!demo) edit::TakeUndoSnapshot();
+}
+
+}  // namespace tools

@@ -1,0 +1,181 @@
+// The toolkit's set-up, shut-down and small drawing routines.
+#include "ui/toolkit_graphics.h"
+
+#include <string>
+
+#include "devices/ems.h"
+#include "devices/input.h"
+#include "devices/mouse.h"
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "ui/area_stack.h"
+#include "ui/colour_scheme.h"
+#include "ui/pointer_shape.h"
+
+namespace ui {
+
+ToolkitState toolkit;
+
+namespace {
+
+std::string_view Short(std::string_view text) { return text.substr(0, 255); }
+
+uint16_t OpenHandles() {
+    uint16_t count = devices::EmsHandleCount;
+    devices::EmsOpenHandles(count);
+    return count;
+}
+
+}  // namespace
+
+void InitToolkit() {
+    toolkit = ToolkitState{};
+    InitColourScheme();
+    InitAreaStack();
+    InitPointerShape();
+}
+
+void GM_init() {
+    toolkit.colourCount = static_cast<int16_t>(graph::GetMaxColor() + 1);
+    toolkit.screen = Rect{0, 0, graph::GetMaxX(), graph::GetMaxY()};
+    toolkit.centreX = static_cast<int16_t>(toolkit.screen.x2 / 2);
+    toolkit.centreY = static_cast<int16_t>(toolkit.screen.y2 / 2);
+    graph::SetWriteMode(graph::CopyPut);
+    LoadColourScheme(0);
+    devices::keyEvent = devices::KeyEvent{};
+    graph::SetViewPort(0, 0, graph::GetMaxX(), graph::GetMaxY(), true);
+    graph::SetBkColor(0);
+    graph::SetColor(15);
+    devices::caret.shown = false;
+    devices::caret.enabled = false;
+    devices::caret.lastToggle = 0;
+    scheme.caretColour = static_cast<int16_t>(scheme.panelColour ^ 15);
+    devices::MouseButtons = 0;
+}
+
+void SetLineHeight() { toolkit.lineHeight = static_cast<int16_t>(graph::TextHeight("H") + 3); }
+
+void GM_initAreas() {
+    areaStack.restoreMode = 0;
+    devices::MouseMode = true;
+    for (int i = 1; i <= kAreaRecords; ++i) areaStack.records[i] = AreaRecord{};
+    areaStack.index = 1;
+    devices::EmsDetect();
+    areaStack.emsInUse = devices::EmsPresent;
+    areaStack.emsHandlesAtStart = static_cast<int16_t>(devices::EmsHandleCount);
+    if (toolkit.loadDefaultPointer) LoadPointerShape("Rarrow.CUR");
+    devices::PrePollHook = nullptr;
+    devices::AfterPollHook = nullptr;
+}
+
+void GM_close() {
+    if (devices::EmsPresent && areaStack.emsInUse) {
+        // Areas still on the stack hold handles the driver would keep after we end.
+        int16_t status = 0;
+        while (OpenHandles() > static_cast<uint16_t>(areaStack.emsHandlesAtStart) && areaStack.index > 1)
+            RestoreArea(status);
+    }
+    devices::CloseMouse();
+    CloseGraphics();
+}
+
+void CloseGraphics() {
+    devices::HidePointer();
+    graph::CloseGraph();
+    if (devices::EmsPresent && !toolkit.NoEMSwarn &&
+        OpenHandles() > static_cast<uint16_t>(areaStack.emsHandlesAtStart)) {
+        machine::WriteLn();
+        machine::WriteLn("***** WARNING !!! *****");
+        machine::WriteLn("You have called CloseGraphics");
+        machine::WriteLn("with EMS handles pending.");
+        machine::WriteLn("Use GM_close instead of CloseGraphics, CloseMouse.");
+        machine::WriteLn("set NoEMSwarn=TRUE to avoid this text.");
+        machine::WriteLn("You may need to re-boot.");
+        machine::Sound(500);
+        machine::Delay(150);
+        machine::Sound(100);
+        machine::Delay(200);
+        machine::NoSound();
+    }
+}
+
+void XorHighlight(const Rect& rect) {
+    if (rect.x2 - rect.x1 <= 0 || rect.y2 - rect.y1 <= 0) return;
+    uint16_t colour = graph::GetColor();
+    int16_t status = 0;
+    areaStack.restoreMode = graph::XORPut;
+    SaveArea(rect, status);
+    if (status == kAreaOk) {
+        graph::SetColor(15);
+        graph::SetWriteMode(graph::CopyPut);
+        devices::HidePointer();
+        FillRect(rect);
+        devices::ShowPointer();
+        RestoreArea(status);
+    } else {
+        // No room to save it: invert line by line instead, which needs no memory
+        // and never pops an area that belongs to someone else.
+        devices::HidePointer();
+        graph::SetColor(15);
+        graph::SetLineStyle(graph::SolidLn, 0, graph::NormWidth);
+        graph::SetWriteMode(graph::XORPut);
+        for (int32_t y = rect.y1; y <= rect.y2; ++y)
+            graph::Line(rect.x1, static_cast<int16_t>(y), rect.x2, static_cast<int16_t>(y));
+        devices::ShowPointer();
+    }
+    areaStack.status = status;
+    areaStack.restoreMode = graph::CopyPut;
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetColor(colour);
+}
+
+void FillRect(const Rect& rect) {
+    graph::PointType corners[4] = {{rect.x1, rect.y1}, {rect.x2, rect.y1}, {rect.x2, rect.y2},
+                                   {rect.x1, rect.y2}};
+    graph::SetFillStyle(graph::SolidFill, graph::GetColor());
+    graph::FillPoly(4, corners);
+}
+
+void FrameRect(const Rect& rect) { graph::Rectangle(rect.x1, rect.y1, rect.x2, rect.y2); }
+
+void PatternBar(const Rect& rect, int16_t pattern) {
+    graph::SetFillStyle(static_cast<uint16_t>(pattern), graph::GetColor());
+    graph::Bar(rect.x1, rect.y1, rect.x2, rect.y2);
+}
+
+Rect MakeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    Rect r;
+    r.x1 = x1 < x2 ? x1 : x2;
+    r.x2 = x1 < x2 ? x2 : x1;
+    r.y1 = y1 < y2 ? y1 : y2;
+    r.y2 = y1 < y2 ? y2 : y1;
+    return r;
+}
+
+Rect CentredRect(int16_t cx, int16_t cy, int16_t width, int16_t height) {
+    Rect r;
+    r.x1 = static_cast<int16_t>(cx - width / 2);
+    r.y1 = static_cast<int16_t>(cy - height / 2);
+    r.x2 = static_cast<int16_t>(cx + width / 2);
+    r.y2 = static_cast<int16_t>(cy + height / 2);
+    return r;
+}
+
+bool PointInRect(int16_t x, int16_t y, const Rect& rect) {
+    return rect.x1 <= x && x <= rect.x2 && rect.y1 <= y && y <= rect.y2;
+}
+
+bool PointerInRect(const Rect& rect) { return PointInRect(devices::MouseX, devices::MouseY, rect); }
+
+void Beep(uint16_t frequency, uint16_t milliseconds) {
+    machine::Sound(frequency);
+    machine::Delay(milliseconds);
+    machine::NoSound();
+}
+
+uint16_t TextWidthOf(std::string_view text) { return graph::TextWidth(Short(text)); }
+
+void ShowText(std::string_view text) { graph::OutText(Short(text)); }
+
+}  // namespace ui
