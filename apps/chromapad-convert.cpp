@@ -1,0 +1,303 @@
+// chromapad-convert IN OUT: PCX to PNG and PNG to PCX through Chromapad's own
+// codec, on an emulated 320 x 200 screen in 256 colours. The direction comes
+// from the input's first bytes and the output's extension.
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "pcx/pcx_codec.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+
+const char* gProgram = "chromapad-convert";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", gProgram, message.c_str());
+    return 1;
+}
+
+void Note(const std::string& message) { std::fprintf(stderr, "%s: %s\n", gProgram, message.c_str()); }
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
+std::string StatusText(int16_t status) {
+    switch (status) {
+    case pcx::kPcxOpenFailed: return "the file cannot be opened or created";
+    case pcx::kPcxBufferTooSmall: return "the work buffer is too small";
+    case pcx::kPcxReadError: return "read error, or the file is cut short";
+    case pcx::kPcxWriteError: return "write error (disk full?)";
+    case pcx::kPcxNotPcx: return "not a PCX file";
+    case pcx::kPcxBadMode: return "no valid display mode";
+    case pcx::kPcxWrongVideoMode: return "the screen is not in 320 x 200 x 256 mode";
+    case pcx::kPcxBadPalette: return "no 256-colour palette at the end of the file";
+    case pcx::kPcxNotVersion5: return "not a version 5 file, so it has no 256-colour palette";
+    default: return "status " + std::to_string(status);
+    }
+}
+
+// A scratch directory that is the emulated PC's current directory.
+struct Scratch {
+    fs::path dir;
+    ~Scratch() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+bool MakeScratch(Scratch& scratch) {
+    std::string pattern = (fs::temp_directory_path() / "chromapad-convert-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return false;
+    scratch.dir = buf.data();
+    return true;
+}
+
+void StartScreen(const fs::path& dir) {
+    machine::Settings settings;
+    settings.currentDir = dir;
+    machine::host::Reset(settings);
+    machine::Registers r;
+    r.ax = 0x0013;
+    machine::Intr(0x10, r);
+    pcx::InitPcx();
+    pcx::PcxSetMode(pcx::kPcxVga256);
+}
+
+// ------------------------------------------------------------ PNG
+
+struct Indexed {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;        // width x height indices
+    std::vector<png_color> palette;     // up to 256 entries
+    bool transparency = false;
+};
+
+bool ReadPng(const fs::path& path, Indexed& image, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(f);
+        error = "out of memory";
+        return false;
+    }
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        error = path.string() + " is not a readable PNG file";
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    const int type = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    image.width = png_get_image_width(png, info);
+    image.height = png_get_image_height(png, info);
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp colours = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &colours, &count);
+        image.palette.assign(colours, colours + count);
+        image.transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    } else if (type == PNG_COLOR_TYPE_GRAY && depth <= 8) {
+        // Grey levels are indices into a grey ramp.
+        const int levels = 1 << depth;
+        for (int i = 0; i < levels; ++i) {
+            const uint8_t v = uint8_t(i * 255 / (levels - 1));
+            image.palette.push_back(png_color{v, v, v});
+        }
+        image.transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    } else {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        error = path.string() + " is not an indexed picture (256 colours or fewer with a palette)";
+        return false;
+    }
+    if (depth < 8) png_set_packing(png);
+    png_read_update_info(png, info);
+    image.pixels.assign(size_t(image.width) * image.height, 0);
+    rows.resize(image.height);
+    for (uint32_t y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + size_t(y) * image.width;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return true;
+}
+
+bool WritePng(const fs::path& path, const Indexed& image, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot create " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(f);
+        error = "out of memory";
+        return false;
+    }
+    std::vector<png_bytep> rows(image.height);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        error = "cannot write " + path.string();
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, image.palette.data(), int(image.palette.size()));
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < image.height; ++y)
+        rows[y] = const_cast<png_bytep>(image.pixels.data() + size_t(y) * image.width);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ directions
+
+int PcxToPng(const fs::path& in, const fs::path& out, const fs::path& dir) {
+    std::ifstream file(in, std::ios::binary);
+    pcx::PcxHeader h{};
+    file.read(reinterpret_cast<char*>(&h), sizeof h);
+    if (file.gcount() != std::streamsize(sizeof h) || h.manufacturer != 0x0A)
+        return Fail(in.string() + ": not a PCX file");
+    if (h.bitsPerPixel != 8 || h.planes != 1)
+        return Fail(in.string() + ": only 256-colour PCX files (8 bits, 1 plane) are supported, this one has " +
+                    std::to_string(h.bitsPerPixel) + " bits and " + std::to_string(h.planes) + " planes");
+    const int32_t width = int32_t(h.xMax) - h.xMin + 1, height = int32_t(h.yMax) - h.yMin + 1;
+    if (width <= 0 || height <= 0 || h.bytesPerLine == 0)
+        return Fail(in.string() + ": the header describes no pixels");
+    std::error_code ec;
+    fs::copy_file(in, dir / "IN.PCX", ec);
+    if (ec) return Fail("cannot copy " + in.string() + ": " + ec.message());
+
+    StartScreen(dir);
+    pcx::PackedPalette palette{};
+    if (int16_t s = pcx::PcxReadPalette(pcx::kPcxVga256, "IN.PCX", palette))
+        return Fail(in.string() + ": " + StatusText(s));
+    if (int16_t s = pcx::PcxSetPalette(palette)) return Fail(in.string() + ": " + StatusText(s));
+    if (int16_t s = pcx::PcxDisplayFile("IN.PCX", 0, 0, 0)) return Fail(in.string() + ": " + StatusText(s));
+
+    Indexed image;
+    image.width = uint32_t(std::min(width, kWidth));
+    image.height = uint32_t(std::min(height, kHeight));
+    if (int32_t(image.width) < width || int32_t(image.height) < height)
+        Note(in.string() + " is " + std::to_string(width) + " x " + std::to_string(height) + "; cut to " +
+             std::to_string(image.width) + " x " + std::to_string(image.height) + " at the screen's edges");
+    const uint8_t* video = machine::host::VideoMemory();
+    for (uint32_t y = 0; y < image.height; ++y)
+        image.pixels.insert(image.pixels.end(), video + y * kWidth, video + y * kWidth + image.width);
+    // DAC values times 4, as the codec writes them: PNG to PCX gives them back.
+    const uint8_t* dac = machine::host::Dac();
+    for (int i = 0; i < 256; ++i)
+        image.palette.push_back(png_color{uint8_t(dac[3 * i] << 2), uint8_t(dac[3 * i + 1] << 2),
+                                          uint8_t(dac[3 * i + 2] << 2)});
+    std::string error;
+    if (!WritePng(out, image, error)) return Fail(error);
+    return 0;
+}
+
+int PngToPcx(const fs::path& in, const fs::path& out, const fs::path& dir) {
+    Indexed image;
+    std::string error;
+    if (!ReadPng(in, image, error)) return Fail(error);
+    if (image.width == 0 || image.height == 0) return Fail(in.string() + ": the picture has no pixels");
+    if (image.transparency) Note(in.string() + ": transparency is not kept (PCX has none)");
+    bool reduced = false;
+    for (const png_color& c : image.palette)
+        if ((c.red | c.green | c.blue) & 3) reduced = true;
+    if (reduced)
+        Note(in.string() + ": palette values are kept to the display's 6 bits (the low 2 bits of each are dropped)");
+
+    StartScreen(dir);
+    const uint32_t w = std::min<uint32_t>(image.width, kWidth), h = std::min<uint32_t>(image.height, kHeight);
+    if (w < image.width || h < image.height)
+        Note(in.string() + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+             "; cut to " + std::to_string(w) + " x " + std::to_string(h) + " at the screen's edges");
+    uint8_t* video = machine::Segment(machine::kVideoSegment);
+    std::memset(video, 0, kWidth * kHeight);
+    for (uint32_t y = 0; y < h; ++y)
+        std::memcpy(video + y * kWidth, image.pixels.data() + size_t(y) * image.width, w);
+    pcx::PackedPalette palette{};
+    for (size_t i = 0; i < image.palette.size() && i < 256; ++i) {
+        palette[3 * i] = image.palette[i].red >> 2;
+        palette[3 * i + 1] = image.palette[i].green >> 2;
+        palette[3 * i + 2] = image.palette[i].blue >> 2;
+    }
+    if (int16_t s = pcx::PcxSetPalette(palette)) return Fail(StatusText(s));
+    if (int16_t s = pcx::PcxSaveFile("OUT.PCX", 0, 0, int16_t(w - 1), int16_t(h - 1), 0))
+        return Fail("cannot write the PCX file: " + StatusText(s));
+    std::error_code ec;
+    fs::copy_file(dir / "OUT.PCX", out, fs::copy_options::overwrite_existing, ec);
+    if (ec) return Fail("cannot write " + out.string() + ": " + ec.message());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr,
+                     "usage: %s IN OUT\n"
+                     "  converts a PCX picture to PNG or a PNG picture to PCX (OUT ends in .png or .pcx);\n"
+                     "  pictures are 256-colour indexed, at most 320 x 200 (larger ones are cut)\n",
+                     gProgram);
+        return 2;
+    }
+    const fs::path in = argv[1], out = argv[2];
+    std::error_code ec;
+    if (!fs::is_regular_file(in, ec)) return Fail(in.string() + ": no such file");
+    unsigned char magic[8] = {};
+    {
+        std::ifstream f(in, std::ios::binary);
+        f.read(reinterpret_cast<char*>(magic), sizeof magic);
+        if (f.gcount() == 0) return Fail(in.string() + ": the file is empty");
+    }
+    const bool inPng = png_sig_cmp(magic, 0, 8) == 0;
+    const bool inPcx = magic[0] == 0x0A;
+    const std::string ext = Lower(out.extension().string());
+    if (ext != ".png" && ext != ".pcx") return Fail(out.string() + ": the output name must end in .png or .pcx");
+    if (!inPng && !inPcx) return Fail(in.string() + ": neither a PCX nor a PNG file");
+    if (ext == ".png" && !inPcx) return Fail(in.string() + ": PNG output needs a PCX input");
+    if (ext == ".pcx" && !inPng) return Fail(in.string() + ": PCX output needs a PNG input");
+
+    Scratch scratch;
+    if (!MakeScratch(scratch)) return Fail(std::string("cannot make a scratch directory: ") + std::strerror(errno));
+    return inPcx ? PcxToPng(in, out, scratch.dir) : PngToPcx(in, out, scratch.dir);
+}
