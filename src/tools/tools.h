@@ -67,7 +67,9 @@ void SprayDab(int16_t x, int16_t y);
 void BrushStamp(int16_t x, int16_t y);
 // Scan-line flood fill on the canvas bytes; never allocates, never gives up.
 void SeedFill(int16_t x, int16_t y, uint8_t newColour);
-// Most segments SeedFill ever holds at once on a 320 x 200 canvas.
+// Room for every segment one fill can push on a 320 x 200 canvas (see seed_fill.cpp).
+constexpr int kFillStackCapacity = 64000 + 2;
+// The most segments the last SeedFill held at once.
 int SeedFillPeakDepth();
 
 extern const int16_t SineTable[16];

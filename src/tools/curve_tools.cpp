@@ -1,0 +1,118 @@
+// The circle, ellipse and arc tools: dragged from the centre with a cheap
+// XOR polygon, drawn for good by the graphics library on release.
+#include <cstdlib>
+
+#include "devices/input.h"
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "shell/draw_state.h"
+#include "tools/tool_frame.h"
+#include "tools/tool_poll.h"
+#include "tools/tools.h"
+#include "ui/input_line.h"
+
+namespace tools {
+
+namespace {
+
+inline int16_t Distance16(int16_t a, int16_t b) {
+    return Wrap16(std::abs(static_cast<int32_t>(a) - b));
+}
+
+// The circle rubber band from pointA; leaves its radii in CircleRadii.
+void DragCircle() {
+    Points.pointA = Points.pointB = Pointer();
+    graph::SetWriteMode(graph::XORPut);
+    bool moved = false;
+    do {
+        Poll();
+        const Point16 p = Pointer();
+        if (!SamePoint(p, Points.pointB)) {
+            devices::HidePointer();
+            graph::SetWriteMode(graph::XORPut);
+            CircleOutline(Points.pointA.x, Points.pointA.y, Points.pointB.x, Points.pointB.y);
+            CircleOutline(Points.pointA.x, Points.pointA.y, p.x, p.y);
+            devices::ShowPointer();
+            Points.pointB = p;
+            moved = true;
+        }
+    } while (ButtonState() == 1);
+    if (moved) {
+        devices::HidePointer();
+        graph::SetWriteMode(graph::XORPut);
+        PolyEllipse(Points.pointA.x, Points.pointA.y, Tools.radiusX, Tools.radiusY);
+        devices::ShowPointer();
+    }
+}
+
+}  // namespace
+
+void CircleTool(int16_t kind) {
+    BeginTool();
+    for (;;) {
+        Poll();
+        if (ButtonState() == 1) {
+            DragCircle();
+            CommitShape(kind, Points.pointA, Tools.radiusX, Tools.radiusY, graph::CopyPut, false);
+        }
+        if (devices::CancelRequested()) return;
+    }
+}
+
+void EllipseTool(int16_t kind) {
+    BeginTool();
+    int16_t rx = 0, ry = 0;
+    for (;;) {
+        Poll();
+        if (ButtonState() == 1) {
+            Points.pointA = Points.pointB = Pointer();
+            graph::SetWriteMode(graph::XORPut);
+            bool moved = false;
+            do {
+                Poll();
+                const Point16 p = Pointer();
+                if (!SamePoint(p, Points.pointB)) {
+                    const Point16 a = Points.pointA, b = Points.pointB;
+                    devices::HidePointer();
+                    graph::SetWriteMode(graph::XORPut);
+                    PolyEllipse(a.x, a.y, Distance16(b.x, a.x), Distance16(b.y, a.y));
+                    rx = Distance16(p.x, a.x);
+                    ry = Distance16(p.y, a.y);
+                    PolyEllipse(a.x, a.y, rx, ry);
+                    devices::ShowPointer();
+                    Points.pointB = p;
+                    moved = true;
+                }
+            } while (ButtonState() == 1);
+            if (moved) {
+                devices::HidePointer();
+                graph::SetWriteMode(graph::XORPut);
+                PolyEllipse(Points.pointA.x, Points.pointA.y, rx, ry);
+                devices::ShowPointer();
+            }
+            CommitShape(kind, Points.pointA, rx, ry, graph::CopyPut, false);
+        }
+        if (devices::CancelRequested()) return;
+    }
+}
+
+void ArcTool() {
+    BeginTool();
+    for (;;) {
+        Poll();
+        if (ButtonState() == 1) {
+            DragCircle();
+            devices::WaitRelease(1);
+            int16_t start = 0, end = 0;
+            ui::AskIntegers("Enter starting angle: [0..360]:", "Enter ending   angle: [0..360]:",
+                            "0", "90", start, end);
+            if (start != 0 || end != 0) {
+                const int16_t kind = shell::DrawState.filled ? kPie : kArc;
+                CommitShape(kind, Points.pointA, start, end, graph::CopyPut, false);
+            }
+        }
+        if (devices::CancelRequested()) return;
+    }
+}
+
+}  // namespace tools

@@ -1,0 +1,116 @@
+// dupArea: copies of a dragged rectangle stamped wherever the user clicks,
+// with the piece floating under the pointer in between. The clipboard is
+// not touched: the piece lives in blocks of its own for this command.
+#include <algorithm>
+
+#include "devices/input.h"
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "shell/memory.h"
+#include "tools/tool_frame.h"
+#include "tools/tool_poll.h"
+#include "tools/tools.h"
+
+namespace tools {
+
+namespace {
+
+void Stamp(Point16 at, int16_t w, int16_t h, void* piece, void* back) {
+    graph::PutImage(at.x, at.y, piece, graph::CopyPut);
+    graph::GetImage(at.x, at.y, Wrap16(at.x + w), Wrap16(at.y + h), back);
+}
+
+// Floats the piece from its own corner; every left click leaves a copy.
+void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
+    Points.pointA = corner;
+    devices::MovePointer(corner.x, corner.y);  // while shown: it moves the soft arrow too
+    devices::PointerX = corner.x;
+    devices::PointerY = corner.y;
+    devices::HidePointer();
+    graph::GetImage(corner.x, corner.y, Wrap16(corner.x + w), Wrap16(corner.y + h), back);
+    devices::ShowPointer();
+    for (;;) {
+        Poll();
+        const Point16 p = Pointer();
+        if (ButtonState() == 1) {
+            Points.pointB = p;
+            devices::HidePointer();
+            if (!SamePoint(p, Points.pointA)) {
+                graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
+                Points.pointA = p;
+            }
+            Stamp(p, w, h, piece, back);
+            devices::ShowPointer();
+            devices::WaitAllReleased();
+        } else if (!SamePoint(p, Points.pointA)) {
+            devices::HidePointer();
+            graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
+            graph::GetImage(p.x, p.y, Wrap16(p.x + w), Wrap16(p.y + h), back);
+            graph::PutImage(p.x, p.y, piece, graph::CopyPut);
+            devices::ShowPointer();
+            Points.pointA = p;
+        }
+        if (devices::CancelRequested()) break;
+    }
+    devices::HidePointer();
+    graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
+    devices::ShowPointer();
+}
+
+}  // namespace
+
+void DupAreaTool() {
+    BeginTool();
+    for (;;) {
+        Poll();
+        if (ButtonState() == 1) {
+            Points.pointA = Points.pointB = Pointer();
+            graph::SetWriteMode(graph::XORPut);
+            bool moved = false;
+            do {
+                Poll();
+                const Point16 p = Pointer();
+                if (!SamePoint(p, Points.pointB)) {
+                    devices::HidePointer();
+                    graph::SetWriteMode(graph::XORPut);
+                    graph::Rectangle(Points.pointA.x, Points.pointA.y, Points.pointB.x,
+                                     Points.pointB.y);
+                    graph::Rectangle(Points.pointA.x, Points.pointA.y, p.x, p.y);
+                    devices::ShowPointer();
+                    Points.pointB = p;
+                    moved = true;
+                }
+            } while (ButtonState() == 1);
+            const Point16 a = Points.pointA, b = Points.pointB;
+            if (moved) {
+                // The first move also inverted the band of one pixel at a;
+                // nothing is committed over it here, so take both away.
+                devices::HidePointer();
+                graph::SetWriteMode(graph::XORPut);
+                graph::Rectangle(a.x, a.y, b.x, b.y);
+                graph::Rectangle(a.x, a.y, a.x, a.y);
+                devices::ShowPointer();
+            }
+            graph::SetWriteMode(graph::CopyPut);
+            const Point16 corner{std::min(a.x, b.x), std::min(a.y, b.y)};
+            const int16_t w = Wrap16(std::abs(a.x - b.x)), h = Wrap16(std::abs(a.y - b.y));
+            const uint16_t size = graph::ImageSize(0, 0, w, h);
+            void* piece = size != 0 ? shell::AllocWithReserve(size) : nullptr;
+            void* back = piece != nullptr ? shell::AllocWithReserve(size) : nullptr;
+            if (back != nullptr) {
+                devices::HidePointer();
+                graph::GetImage(a.x, a.y, b.x, b.y, piece);
+                devices::ShowPointer();
+                devices::WaitAllReleased();
+                FloatPiece(corner, w, h, piece, back);
+            }
+            if (back != nullptr) machine::FreeMem(back, size);
+            if (piece != nullptr) machine::FreeMem(piece, size);
+            return;
+        }
+        if (devices::CancelRequested()) return;
+    }
+}
+
+}  // namespace tools

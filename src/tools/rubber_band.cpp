@@ -1,0 +1,226 @@
+// The rubber-band tools of the Draw menu: Line (and arrows, wide lines),
+// Rectangle, the three-point figures, Pyramid and polyGon.
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "shell/draw_state.h"
+#include "tools/tool_frame.h"
+#include "tools/tool_poll.h"
+#include "tools/tools.h"
+
+namespace tools {
+
+namespace {
+
+using Outline = void (*)(Point16 a, Point16 b);
+
+void LineOutline(Point16 a, Point16 b) { graph::Line(a.x, a.y, b.x, b.y); }
+void RectangleOutline(Point16 a, Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); }
+
+// Draws an XOR outline with the pointer out of the way.
+void XorOutline(Outline outline, Point16 a, Point16 b) {
+    devices::HidePointer();
+    graph::SetWriteMode(graph::XORPut);
+    outline(a, b);
+    devices::ShowPointer();
+}
+
+// While the state is 1, the band follows the pointer from pointA; on return
+// pointB equals the pointer.
+void FollowDrag(Outline outline) {
+    do {
+        Poll();
+        const Point16 p = Pointer();
+        if (!SamePoint(p, Points.pointB)) {
+            devices::HidePointer();
+            graph::SetWriteMode(graph::XORPut);
+            outline(Points.pointA, Points.pointB);
+            outline(Points.pointA, p);
+            devices::ShowPointer();
+            Points.pointB = p;
+        }
+    } while (ButtonState() == 1);
+}
+
+void StartDrag() {
+    Points.pointA = Points.pointB = Pointer();
+    graph::SetWriteMode(graph::XORPut);
+}
+
+// The one-drag protocol: each drag commits one shape of kind.
+void OneDragTool(int16_t kind, Outline outline) {
+    BeginTool();
+    for (;;) {
+        Poll();
+        if (ButtonState() == 1) {
+            StartDrag();
+            FollowDrag(outline);
+            const Point16 end = Pointer();
+            // Also when the pointer never moved: the commit covers that pixel.
+            XorOutline(outline, Points.pointA, end);
+            CommitShape(kind, Points.pointA, end.x, end.y, graph::CopyPut, true);
+        }
+        if (devices::CancelRequested()) return;
+    }
+}
+
+void XorFigure(int16_t kind, Point16 a, Point16 b, Point16 c) {
+    graph::SetWriteMode(graph::XORPut);
+    DrawThreePointFigure(kind, a, b, c);
+}
+
+// The third point of a figure: follows the pointer from pointA until the next
+// left press, then the figure is drawn for good. Right button and Esc are not
+// looked at here.
+void PlaceThirdPoint(int16_t kind) {
+    Points.pointC = Points.pointA;
+    devices::HidePointer();
+    XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
+    devices::ShowPointer();
+    do Poll();
+    while (ButtonState() & 1);
+    do {
+        Poll();
+        const Point16 p = Pointer();
+        if (!SamePoint(p, Points.pointC)) {
+            devices::HidePointer();
+            XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
+            XorFigure(kind, Points.pointA, Points.pointB, p);
+            devices::ShowPointer();
+            Points.pointC = p;
+        }
+    } while (ButtonState() != 1);
+    devices::HidePointer();
+    XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
+    devices::ShowPointer();
+
+    devices::HidePointer();
+    shell::ApplyDrawState();
+    graph::SetWriteMode(graph::CopyPut);
+    DrawThreePointFigure(kind, Points.pointA, Points.pointB, Points.pointC);
+    shell::ResetLineStyle();
+    devices::ShowPointer();
+    Points.pointB = Points.pointC = Points.pointA;
+}
+
+}  // namespace
+
+void DrawThreePointFigure(int16_t kind, Point16 a, Point16 b, Point16 c) {
+    switch (kind) {
+        case kTriangle:  // two sides; the base a-b is a guide only
+            graph::Line(a.x, a.y, c.x, c.y);
+            graph::Line(b.x, b.y, c.x, c.y);
+            break;
+        case kSpline:
+            BezierCurve(a.x, a.y, b.x, b.y, c.x, c.y);
+            break;
+        case kBline:
+            BezierCurve(a.x, a.y, c.x, c.y, b.x, b.y);
+            break;
+        case kPyramidFigure:
+            graph::Line(a.x, a.y, c.x, c.y);
+            graph::Line(b.x, b.y, c.x, c.y);
+            graph::Line(a.x, b.y, c.x, c.y);
+            graph::Line(b.x, a.y, c.x, c.y);
+            break;
+        default:
+            break;
+    }
+}
+
+void LineTool(int16_t kind) { OneDragTool(kind, LineOutline); }
+
+void RectangleTool(int16_t kind) { OneDragTool(kind, RectangleOutline); }
+
+void ThreePointTool(int16_t kind) {
+    BeginTool();
+    Points.pointB = Points.pointC = Points.pointA;
+    for (;;) {
+        Poll();
+        if (ButtonState() == 1) {
+            StartDrag();
+            Points.pointC = Points.pointA;
+            FollowDrag(LineOutline);
+            // A guide of zero length showed nothing and leaves nothing.
+            if (!SamePoint(Pointer(), Points.pointA))
+                XorOutline(LineOutline, Points.pointA, Pointer());
+        } else if (!SamePoint(Points.pointB, Points.pointA)) {
+            PlaceThirdPoint(kind);
+        }
+        if (devices::CancelRequested()) return;
+    }
+}
+
+void TriangleTool() { ThreePointTool(kTriangle); }
+
+void PyramidTool() {
+    BeginTool();
+    Points.pointB = Points.pointC = Points.pointA;
+    for (;;) {
+        Poll();
+        if (ButtonState() == 1) {
+            StartDrag();
+            Points.pointC = Points.pointA;
+            FollowDrag(RectangleOutline);
+            XorOutline(RectangleOutline, Points.pointA, Points.pointB);
+            CommitShape(kRectangle, Points.pointA, Points.pointB.x, Points.pointB.y,
+                        graph::CopyPut, false);
+        } else if (!SamePoint(Points.pointB, Points.pointA)) {
+            PlaceThirdPoint(kPyramidFigure);
+        }
+        if (devices::CancelRequested()) return;
+    }
+}
+
+void PolygonTool() {
+    BeginTool();
+    bool started = false;
+    int n = 0;
+    Point16* const v = Tools.polygonVertices;
+    for (;;) {
+        Poll();
+        const Point16 p = Pointer();
+        const bool down = ButtonState() == 1;
+        if (down && !started) {
+            v[0] = p;
+            Points.pointA = Points.pointB = p;
+            started = true;
+        }
+        if (!SamePoint(p, Points.pointB) && down && started) {
+            devices::HidePointer();
+            graph::SetWriteMode(graph::XORPut);
+            LineOutline(Points.pointA, Points.pointB);
+            LineOutline(Points.pointA, p);
+            devices::ShowPointer();
+            Points.pointB = p;
+        } else if (!SamePoint(Points.pointB, Points.pointA) && started &&
+                   SamePoint(p, Points.pointB) && !down) {
+            XorOutline(LineOutline, Points.pointA, Points.pointB);
+            ++n;
+            v[n] = Points.pointB;
+            CommitShape(kLine, Points.pointA, Points.pointB.x, Points.pointB.y, graph::CopyPut,
+                        true);
+            // The table is full: this fix closes the polygon as a right click would.
+            if (n == kPolygonCapacity - 1) break;
+        }
+        if (devices::CancelRequested()) break;
+    }
+    if (!started) return;
+    if (n < kPolygonCapacity - 1) {
+        ++n;
+        v[n] = Points.pointB;
+    }
+    Point16 first = v[0];
+    CommitShape(kLine, first, Points.pointB.x, Points.pointB.y, graph::CopyPut, false);
+    // Hidden after the commit, not around it: the software arrow is a toggle
+    // and does not nest. Its show also leaves XOR on, so set copy again.
+    devices::HidePointer();
+    shell::ApplyDrawState();
+    shell::ResetLineStyle();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::PointType poly[kPolygonCapacity];
+    for (int i = 0; i <= n; ++i) poly[i] = graph::PointType{v[i].x, v[i].y};
+    graph::FillPoly(static_cast<uint16_t>(n + 1), poly);
+    devices::ShowPointer();
+}
+
+}  // namespace tools

@@ -1,0 +1,141 @@
+// The text tool: one line of stroked text moved as a live preview over the
+// canvas and stamped with each left click.
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "shell/draw_state.h"
+#include "shell/memory.h"
+#include "tools/tool_frame.h"
+#include "tools/tool_poll.h"
+#include "tools/tools.h"
+#include "ui/dialogs.h"
+#include "ui/input_line.h"
+
+namespace tools {
+
+namespace {
+
+graph::TextSettingsType SavedText{graph::SmallFont, graph::HorizDir, graph::UserCharSize,
+                                  graph::LeftText, graph::BottomText};
+
+// The library's multipliers are unsigned: a scale below 1 draws at 1.
+inline uint16_t Scale(int16_t s) { return s < 1 ? 1 : static_cast<uint16_t>(s); }
+
+void SaveUnder(void* buffer, Point16 p, int16_t width, int16_t height) {
+    graph::GetImage(p.x, p.y, Wrap16(p.x + width), Wrap16(p.y + height), buffer);
+}
+
+void DrawPreview(Point16 p) {
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetColor(static_cast<uint16_t>(shell::DrawState.frontColour));
+    graph::OutTextXY(p.x, p.y, Tools.textToolText);
+}
+
+inline int16_t ClampTo(int16_t v, int32_t lo, int32_t hi) {
+    if (v < lo) return Wrap16(lo);
+    if (v > hi) return Wrap16(hi);
+    return v;
+}
+
+}  // namespace
+
+void RestoreTextDefaults() {
+    graph::SetTextJustify(SavedText.horiz, SavedText.vert);
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, graph::UserCharSize);
+    graph::SetUserCharSize(1, 1, 1, 1);
+}
+
+void TextTool() {
+    BeginTool();
+    ui::InputLine("Enter text:          ", Tools.textToolText, Tools.textToolText);
+    if (Tools.textToolText.size() > 255) Tools.textToolText.resize(255);
+
+    const auto& ds = shell::DrawState;
+    graph::GetTextSettings(SavedText);
+    graph::SetTextJustify(graph::LeftText, graph::TopText);
+    graph::SetColor(static_cast<uint16_t>(ds.frontColour));
+    const int16_t direction = ds.textVertical == 1 ? graph::VertDir : graph::HorizDir;
+    graph::SetTextStyle(ds.textFont, direction, graph::UserCharSize);
+    // Measured at scale 1 first: a huge scale would overflow the library's
+    // 16-bit widths, and such a text is refused anyway.
+    graph::SetUserCharSize(1, 1, 1, 1);
+    const int32_t unitWidth = graph::TextWidth(Tools.textToolText);
+    const int32_t unitHeight = graph::TextHeight(Tools.textToolText);
+    const int32_t maxX = graph::GetMaxX(), maxY = graph::GetMaxY();
+    int32_t tw = unitWidth * Scale(ds.textScaleX), th = unitHeight * Scale(ds.textScaleY);
+    if (tw < 4 * maxX && th < 4 * maxY) {
+        graph::SetUserCharSize(Scale(ds.textScaleX), 1, Scale(ds.textScaleY), 1);
+        tw = graph::TextWidth(Tools.textToolText);
+        th = graph::TextHeight(Tools.textToolText);
+    }
+    int32_t width, height;
+    if (ds.textVertical == 1) {
+        width = RoundHalfAway(th * 1.5);
+        height = tw;
+    } else {
+        width = tw;
+        height = RoundHalfAway(th * 1.5);
+    }
+    if (width >= maxX) {
+        RestoreTextDefaults();
+        ui::ShowMessage("Please reduce text length.");
+        return;
+    }
+    if (height >= maxY) {
+        RestoreTextDefaults();
+        ui::ShowMessage("Please reduce text height.");
+        return;
+    }
+    const int16_t w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
+    const uint16_t size = graph::ImageSize(0, 0, w, h);
+    if (size == 0 || size >= machine::MemAvail()) {
+        RestoreTextDefaults();
+        ui::ShowMessage("Not enough memory!  Reduce text size.");
+        return;
+    }
+    void* buffer = shell::AllocWithReserve(size);
+    if (buffer == nullptr) {  // the user declined to end the program: leave the canvas alone
+        RestoreTextDefaults();
+        return;
+    }
+
+    Poll();
+    Point16& p = Points.pointA;
+    p = Point16{1, static_cast<int16_t>(maxY - 1)};
+    SaveUnder(buffer, p, w, h);
+    DrawPreview(p);
+    devices::HidePointer();
+    devices::SoftPointerOff = true;
+    for (;;) {
+        Poll();
+        devices::PointerX = ClampTo(devices::PointerX, 1, maxX - w - 1);
+        devices::PointerY = ClampTo(devices::PointerY, 1, maxY - h - 1);
+        const Point16 q = Pointer();
+        if (!SamePoint(q, p)) {
+            devices::HidePointer();
+            graph::PutImage(p.x, p.y, buffer, graph::CopyPut);
+            SaveUnder(buffer, q, w, h);
+            DrawPreview(q);
+            devices::ShowPointer();
+            p = q;
+        }
+        if (ButtonState() == 1) {
+            devices::WaitAllReleased();
+            devices::HidePointer();
+            CommitShape(kTextStamp, p, p.x, p.y, graph::CopyPut, false);
+            SaveUnder(buffer, p, w, h);
+            devices::ShowPointer();
+        }
+        if (devices::CancelRequested()) break;
+    }
+    graph::PutImage(p.x, p.y, buffer, graph::CopyPut);
+    machine::FreeMem(buffer, size);
+    RestoreTextDefaults();
+    devices::SoftPointerOff = false;
+    // The arrow was off while the pointer was clamped: draw it where it is now.
+    devices::SoftX = devices::PointerX;
+    devices::SoftY = devices::PointerY;
+    devices::ShowPointer();
+}
+
+}  // namespace tools

@@ -1,0 +1,33 @@
+// Small helpers the tool loops share: the poll into the pointer state and the
+// pointer-hidden drawing bracket.
+#pragma once
+
+#include <cstdint>
+
+#include "devices/mouse.h"
+#include "devices/pointer.h"
+#include "tools/tools.h"
+
+namespace tools {
+
+// One PollPointer into PointerX, PointerY and MouseButtons.
+inline void Poll() {
+    int16_t count = 0;
+    devices::PollPointer(devices::PointerX, devices::PointerY, count, devices::MouseButtons);
+}
+
+inline Point16 Pointer() { return Point16{devices::PointerX, devices::PointerY}; }
+inline int16_t ButtonState() { return devices::MouseButtons; }
+inline bool SamePoint(Point16 a, Point16 b) { return a.x == b.x && a.y == b.y; }
+
+// Wraps a 32-bit coordinate to 16 bits, as the 16-bit arithmetic would.
+inline int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+
+// Rounds half away from zero.
+int32_t RoundHalfAway(double v);
+
+// The figures of ThreePointTool and PyramidTool, in the current write mode.
+void DrawThreePointFigure(int16_t kind, Point16 a, Point16 b, Point16 c);
+constexpr int16_t kPyramidFigure = 100;  // internal: the four apex lines of the pyramid
+
+}  // namespace tools

@@ -1,0 +1,17 @@
+// The tools' global record and its start values.
+#include "platform/graph/graph.h"
+#include "tools/tools.h"
+
+namespace tools {
+
+ToolsState Tools;
+
+void InitTools() {
+    Tools.radiusX = 0;
+    Tools.radiusY = 0;
+    for (auto& v : Tools.polygonVertices) v = Point16{0, 0};
+    Tools.textToolText.clear();
+    graph::GetAspectRatio(Tools.xAsp, Tools.yAsp);
+}
+
+}  // namespace tools
