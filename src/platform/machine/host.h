@@ -26,6 +26,8 @@ struct Settings {
     PortStatus lpt[3] = {PortStatus::Ready, PortStatus::Ready, PortStatus::Ready};
     PortStatus com[4] = {PortStatus::Ready, PortStatus::Ready, PortStatus::Ready, PortStatus::Ready};
     std::filesystem::path dataDir;              // where bare data-file names are found
+    std::filesystem::path currentDir;           // DOS's C:\ and current directory; empty: the process's
+    uint64_t timeOfDayMs = 12ull * 3600ull * 1000ull;  // clock at power-on (fixed: runs repeat)
 };
 
 // What a poll of the program was for; back ends use it to throttle and to
@@ -43,6 +45,9 @@ public:
     virtual void Sleep(uint32_t ms) = 0;
     // Speaker: 0 silences it.
     virtual void Speaker(uint16_t hz) = 0;
+    // The program has ended (exit code known), before the machine returns to
+    // text mode: a last chance to look at its final screen.
+    virtual void Ended(int exitCode) { (void)exitCode; }
 };
 
 namespace host {
@@ -56,6 +61,14 @@ bool PushKey(uint8_t ascii, uint8_t scan);
 // each release is seen by at least one read of function 0003h.
 void SetMouse(int x, int y, uint16_t buttons);
 void RequestClose();
+// A key held down by the host: pushed now, then repeated by the keyboard's
+// typematic (500 ms delay, 30 a second) until released. ReleaseKey(0) lets go
+// of any held key.
+void HoldKey(uint8_t ascii, uint8_t scan);
+void ReleaseKey(uint8_t scan);
+// True once after the program moved the pointer itself (function 0004h): the
+// host may warp its own pointer there. Driver units.
+bool TakeMouseWarp(int& x, int& y);
 
 // ---- what the program has seen, for the script player
 uint64_t KeysConsumed();         // keys taken out of the buffer so far
@@ -68,8 +81,8 @@ const uint8_t* VideoMemory();    // 64000 canvas bytes
 const uint8_t* Dac();            // 768 bytes, 6-bit
 const uint8_t* TextScreen();     // 80 x 25 (char, attribute) pairs
 void TextCursor(int& column, int& row);  // 1-based
-// The driver's pointer as the program set it: visible when the show counter is
-// above zero; masks of 16 x 16 (AND then XOR), hot spot.
+// The driver's pointer as the program set it: visible when the driver's show
+// counter is at 0 (it starts at -1, show adds one, hide takes one); masks of 16 x 16 (AND then XOR), hot spot.
 bool PointerVisible(int& x, int& y, const uint16_t*& screenMask, const uint16_t*& cursorMask,
                     int& hotX, int& hotY);
 // Bumped whenever video memory, the DAC, the text screen or the pointer changed.
@@ -83,6 +96,10 @@ void Reset(const Settings& settings);
 // Resets every device to its power-on state with these settings and runs the
 // program; returns its exit code (Halt, or 0 when it returns).
 int Run(Backend& backend, const Settings& settings, const std::function<void()>& program);
+
+// Ends the running program at once with this status (the script player's own
+// failures); Run returns it. Only from inside Run.
+[[noreturn]] void Abort(int status);
 
 // ---- tracing and captured output
 void SetTraceSink(std::function<void(uint64_t ms, const std::string& event)> sink);

@@ -72,6 +72,9 @@ int WhereX();
 int WhereY();
 void Write(std::string_view text);    // code page 437 bytes; "\r\n" moves to the next line
 void WriteLn(std::string_view text = {});
+uint8_t& TextAttr();                  // attribute of written text, 07h at start
+void TextColor(uint8_t colour);       // 0..15, +128 blinks
+void TextBackground(uint8_t colour);  // 0..7
 
 // ---------------------------------------------------------------- DOS files
 
@@ -106,12 +109,13 @@ struct SearchRec {
     uint32_t cookie = 0;
 };
 uint16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec);
-uint16_t FindNext(SearchRec& rec);    // 18 when no more files
+uint16_t FindNext(SearchRec& rec);    // 18 when no more files (FindFirst too)
 void FindClose(SearchRec& rec);
 
 // Splits "dir\name.ext" into "dir\", "name", ".ext".
 void FSplit(std::string_view path, std::string& dir, std::string& name, std::string& ext);
 std::string GetCurrentDir();          // DOS form, e.g. "C:\PICTURES"
+uint16_t ChDir(std::string_view path); // 3 when there is no such directory
 
 // ---------------------------------------------------------------- run time
 

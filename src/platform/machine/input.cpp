@@ -1,0 +1,269 @@
+// The keyboard BIOS with its 15-key buffer and typematic repeat, and the
+// mouse driver with its latch, ranges, show counter and pointer shape.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine/machine_state.h"
+
+namespace machine {
+namespace detail {
+
+namespace {
+
+constexpr size_t kKeyBufferSize = 15;
+constexpr uint64_t kTypematicDelayMs = 500;
+constexpr uint64_t kTypematicPeriodMs = 33;  // 30 a second
+
+// The driver's arrow until the program sets a shape: AND mask, then XOR mask.
+constexpr std::array<uint16_t, 16> kArrowScreen = {
+    0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
+    0x003F, 0x001F, 0x01FF, 0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC3F};
+constexpr std::array<uint16_t, 16> kArrowCursor = {
+    0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
+    0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
+
+bool Push(uint16_t word) {
+    KeyboardState& k = S().keyboard;
+    if (k.buffer.size() >= kKeyBufferSize) return false;
+    k.buffer.push_back(word);
+    return true;
+}
+
+uint16_t Pop() {
+    KeyboardState& k = S().keyboard;
+    while (k.buffer.empty()) Poll(PollKind::Keyboard);
+    uint16_t w = k.buffer.front();
+    k.buffer.pop_front();
+    ++k.consumed;
+    return w;
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void ResetDriver(bool moveToCentre) {
+    MouseState& m = S().mouse;
+    m.minX = 0; m.maxX = 639; m.minY = 0; m.maxY = 199;
+    if (moveToCentre) {
+        m.x = m.hostX = 320;
+        m.y = m.hostY = 100;
+    }
+    m.pending.clear();
+    m.buttons = m.hostButtons;
+    m.cursorFlag = -1;
+    m.hotX = m.hotY = 0;
+    m.screenMask = kArrowScreen;
+    m.cursorMask = kArrowCursor;
+    BumpDisplay();
+}
+
+}  // namespace
+
+void KeyboardReset() { S().keyboard = KeyboardState{}; }
+
+void TypematicTick() {
+    KeyboardState& k = S().keyboard;
+    if (!k.held) return;
+    uint64_t now = Now();
+    if (now < k.nextRepeatMs) return;
+    Push(k.heldKey);
+    k.nextRepeatMs += kTypematicPeriodMs;
+    if (k.nextRepeatMs <= now) k.nextRepeatMs = now + kTypematicPeriodMs;  // no burst after a long pause
+}
+
+void Int16(Registers& r) {
+    KeyboardState& k = S().keyboard;
+    switch (r.ah) {
+    case 0x00:
+    case 0x10:
+        r.ax = Pop();
+        break;
+    case 0x01:
+    case 0x11:
+        Poll(PollKind::Keyboard);
+        if (k.buffer.empty()) {
+            r.flags |= 0x40;  // zero flag: no key
+        } else {
+            r.flags &= ~0x40;
+            r.ax = k.buffer.front();
+        }
+        break;
+    case 0x02:
+        r.al = 0;
+        break;
+    default: break;
+    }
+}
+
+void MouseReset() {
+    State& s = S();
+    s.mouse = MouseState{};
+    s.mouse.installed = s.settings.mouse;
+    ResetDriver(true);
+}
+
+void Int33(Registers& r) {
+    MouseState& m = S().mouse;
+    if (!m.installed) return;  // nothing answers: the vector is empty
+    switch (r.ax) {
+    case 0x0000:
+    case 0x0021:
+        ResetDriver(true);
+        r.ax = 0xFFFF;
+        r.bx = 3;
+        break;
+    case 0x0001:
+        if (m.cursorFlag < 0) ++m.cursorFlag;
+        BumpDisplay();
+        break;
+    case 0x0002:
+        --m.cursorFlag;
+        BumpDisplay();
+        break;
+    case 0x0003: {
+        Poll(PollKind::Mouse);
+        ++m.reads;
+        if (!m.pending.empty()) {
+            auto l = m.pending.front();
+            m.pending.pop_front();
+            m.x = l.x; m.y = l.y; m.buttons = l.buttons;
+        } else {
+            m.x = m.hostX; m.y = m.hostY; m.buttons = m.hostButtons;
+        }
+        m.x = Clamp(m.x, m.minX, m.maxX);
+        m.y = Clamp(m.y, m.minY, m.maxY);
+        r.bx = m.buttons;
+        r.cx = uint16_t(m.x);
+        r.dx = uint16_t(m.y);
+        break;
+    }
+    case 0x0004: {
+        int x = Clamp(int16_t(r.cx), m.minX, m.maxX);
+        int y = Clamp(int16_t(r.dx), m.minY, m.maxY);
+        m.x = m.hostX = x;
+        m.y = m.hostY = y;
+        for (auto& l : m.pending) { l.x = x; l.y = y; }
+        m.warped = true;
+        BumpDisplay();
+        break;
+    }
+    case 0x0007:
+    case 0x0008: {
+        int lo = int16_t(r.cx), hi = int16_t(r.dx);
+        if (lo > hi) std::swap(lo, hi);
+        if (r.ax == 0x0007) { m.minX = lo; m.maxX = hi; m.x = Clamp(m.x, lo, hi); }
+        else { m.minY = lo; m.maxY = hi; m.y = Clamp(m.y, lo, hi); }
+        break;
+    }
+    case 0x0009: {
+        m.hotX = int16_t(r.bx);
+        m.hotY = int16_t(r.cx);
+        if (const uint16_t* masks = static_cast<const uint16_t*>(r.ptr)) {
+            std::copy(masks, masks + 16, m.screenMask.begin());
+            std::copy(masks + 16, masks + 32, m.cursorMask.begin());
+        }
+        BumpDisplay();
+        break;
+    }
+    case 0x000B:  // motion counters: the driver reports positions only
+        r.cx = 0;
+        r.dx = 0;
+        break;
+    case 0x0020:
+        break;
+    default: break;
+    }
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+bool KeyPressed() {
+    Poll(PollKind::Keyboard);
+    const KeyboardState& k = S().keyboard;
+    return k.pendingScan || !k.buffer.empty();
+}
+
+char ReadKey() {
+    EnsureReset();
+    KeyboardState& k = S().keyboard;
+    if (k.pendingScan) {
+        k.pendingScan = false;
+        return char(k.scan);
+    }
+    uint16_t w = Pop();
+    uint8_t ascii = w & 0xFF;
+    if (ascii == 0) {
+        k.pendingScan = true;
+        k.scan = uint8_t(w >> 8);
+    }
+    return char(ascii);
+}
+
+void FlushKeyboard() {
+    KeyboardState& k = S().keyboard;
+    k.consumed += k.buffer.size();
+    k.buffer.clear();
+}
+
+namespace host {
+
+bool PushKey(uint8_t ascii, uint8_t scan) { return Push(uint16_t(scan << 8 | ascii)); }
+
+void HoldKey(uint8_t ascii, uint8_t scan) {
+    KeyboardState& k = S().keyboard;
+    k.held = true;
+    k.heldKey = uint16_t(scan << 8 | ascii);
+    k.nextRepeatMs = Now() + kTypematicDelayMs;
+    Push(k.heldKey);
+}
+
+void ReleaseKey(uint8_t scan) {
+    KeyboardState& k = S().keyboard;
+    if (scan == 0 || (k.heldKey >> 8) == scan) k.held = false;
+}
+
+void SetMouse(int x, int y, uint16_t buttons) {
+    MouseState& m = S().mouse;
+    uint16_t last = m.pending.empty() ? m.hostButtons : m.pending.back().buttons;
+    if (buttons != last) {
+        m.pending.push_back({x, y, buttons});
+    } else if (!m.pending.empty()) {
+        m.pending.back().x = x;
+        m.pending.back().y = y;
+    }
+    if (m.hostX != x || m.hostY != y) BumpDisplay();
+    m.hostX = x;
+    m.hostY = y;
+    m.hostButtons = buttons;
+}
+
+bool TakeMouseWarp(int& x, int& y) {
+    MouseState& m = S().mouse;
+    if (!m.warped) return false;
+    m.warped = false;
+    x = m.hostX;
+    y = m.hostY;
+    return true;
+}
+
+uint64_t KeysConsumed() { return S().keyboard.consumed; }
+uint64_t MouseReads() { return S().mouse.reads; }
+bool MouseChangePending() { return !S().mouse.pending.empty(); }
+
+bool PointerVisible(int& x, int& y, const uint16_t*& screenMask, const uint16_t*& cursorMask,
+                    int& hotX, int& hotY) {
+    const State& s = S();
+    const MouseState& m = s.mouse;
+    if (!m.installed || m.cursorFlag < 0 || s.videoMode != 0x13) return false;
+    x = Clamp(m.hostX, m.minX, m.maxX) / 2;
+    y = Clamp(m.hostY, m.minY, m.maxY);
+    screenMask = m.screenMask.data();
+    cursorMask = m.cursorMask.data();
+    hotX = m.hotX;
+    hotY = m.hotY;
+    return true;
+}
+
+}  // namespace host
+}  // namespace machine

@@ -1,0 +1,314 @@
+// The machine's heart: power-on state, the runner with Halt, the interrupt
+// dispatcher, the memory map, the clock, the speaker and the trace.
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/machine/machine_state.h"
+
+namespace machine {
+namespace detail {
+
+namespace {
+
+// The clock a machine has before any back end runs it: virtual time that
+// moves a millisecond a poll, so services work in unit tests.
+class DefaultClock final : public Backend {
+public:
+    uint64_t NowMs() override { return now_; }
+    void Poll(PollKind) override {
+        now_ += 1;
+        if (now_ > kLimitMs) {
+            std::fprintf(stderr, "machine: a program waited over an hour of virtual time with no back end to feed it\n");
+            std::abort();
+        }
+    }
+    void Sleep(uint32_t ms) override { now_ += ms; }
+    void Speaker(uint16_t) override {}
+    void Restart() { now_ = 0; }
+
+private:
+    static constexpr uint64_t kLimitMs = 3600ull * 1000ull;
+    uint64_t now_ = 0;
+};
+
+DefaultClock& TheDefaultClock() {
+    static DefaultClock clock;
+    return clock;
+}
+
+State* gState = nullptr;
+
+}  // namespace
+
+State& S() {
+    if (!gState) {
+        gState = new State();
+        host::Reset(Settings{});
+    }
+    return *gState;
+}
+
+void EnsureReset() { (void)S(); }
+
+uint64_t Now() { return S().backend->NowMs(); }
+
+void Poll(PollKind kind) {
+    State& s = S();
+    s.backend->Poll(kind);
+    TypematicTick();
+    // A print job ends when the program turns back to the mouse.
+    if (kind == PollKind::Mouse) PrinterJobsOnPoll();
+}
+
+void BumpDisplay() { ++S().displayVersion; }
+
+namespace {
+
+void WriteVector(uint8_t number, uint16_t segment, uint16_t offset) {
+    uint8_t* ivt = S().memory.get() + number * 4u;
+    ivt[0] = offset & 0xFF;
+    ivt[1] = offset >> 8;
+    ivt[2] = segment & 0xFF;
+    ivt[3] = segment >> 8;
+}
+
+void EndTone() {
+    State& s = S();
+    if (s.soundHz == 0) return;
+    uint64_t ms = Now() - s.soundStartMs;
+    Trace("beep " + std::to_string(s.soundHz) + " " + std::to_string(ms));
+    s.soundHz = 0;
+}
+
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+// ---------------------------------------------------------------- host side
+
+namespace host {
+
+void Reset(const Settings& settings) {
+    if (!gState) gState = new State();
+    State& s = *gState;
+    DosShutdown();
+    s.settings = settings;
+    if (!s.running) {
+        TheDefaultClock().Restart();
+        s.backend = &TheDefaultClock();
+    }
+    if (!s.memory) s.memory.reset(new uint8_t[kMemoryBytes]);
+    std::memset(s.memory.get(), 0, kMemoryBytes);
+
+    // Every vector starts at an IRET in the BIOS; the drivers replace theirs.
+    s.memory[kBiosSegment * 16u + kIretOffset] = 0xCF;
+    for (int i = 0; i < 256; ++i) WriteVector(uint8_t(i), kBiosSegment, kIretOffset);
+
+    s.soundHz = 0;
+    s.randSeed = 0;
+    s.closeRequested = false;
+    s.traceSink = nullptr;
+    VideoReset();
+    KeyboardReset();
+    MouseReset();
+    if (s.settings.mouse) {
+        // A driver entry that is not an IRET: the presence test looks at it.
+        uint8_t* code = s.memory.get() + kMouseDriverSegment * 16u + kMouseDriverOffset;
+        code[0] = 0xEB; code[1] = 0xFE;
+        WriteVector(0x33, kMouseDriverSegment, kMouseDriverOffset);
+    } else {
+        WriteVector(0x33, 0, 0);
+    }
+    EmsReset();
+    if (s.settings.ems != EmsSetting::Off) {
+        uint8_t* seg = s.memory.get() + kEmsDriverSegment * 16u;
+        std::memcpy(seg + 0x0A, "EMMXXXX0", 8);
+        seg[kEmsDriverOffset] = 0xEB;
+        WriteVector(0x67, kEmsDriverSegment, kEmsDriverOffset);
+    }
+    HeapReset(s.settings.heapBytes);
+    DosReset();
+}
+
+namespace {
+void Finish(int code) {
+    EndTone();
+    FlushPortJobs();
+    Trace("exit " + std::to_string(code));
+}
+}  // namespace
+
+int Run(Backend& backend, const Settings& settings, const std::function<void()>& program) {
+    if (!gState) gState = new State();
+    State& s = *gState;
+    auto sink = s.traceSink;
+    s.backend = &backend;
+    s.running = true;
+    Reset(settings);
+    s.traceSink = sink;
+    int code = 0;
+    try {
+        program();
+    } catch (const HaltSignal& halt) {
+        code = halt.code;
+    }
+    try {
+        Finish(code);
+        backend.Ended(code);
+    } catch (const HaltSignal& halt) {
+        code = halt.code;
+    }
+    // Halt leaves the machine in text mode, as the run time's exit does.
+    if (s.videoMode != 3) SetVideoMode(3);
+    DosShutdown();
+    s.running = false;
+    s.backend = &TheDefaultClock();
+    return code;
+}
+
+[[noreturn]] void Abort(int status) { throw HaltSignal{status}; }
+
+void RequestClose() { S().closeRequested = true; }
+
+uint64_t DisplayVersion() {
+    // The program writes video memory directly, so compare with what was
+    // there at the last call.
+    State& s = S();
+    static std::vector<uint8_t> shadow;
+    const uint8_t* video = Segment(kVideoSegment);
+    const uint8_t* text = Segment(kTextSegment);
+    if (shadow.size() != 64000 + 4000) shadow.assign(64000 + 4000, 0), ++s.displayVersion;
+    if (std::memcmp(shadow.data(), video, 64000) != 0 ||
+        std::memcmp(shadow.data() + 64000, text, 4000) != 0) {
+        std::memcpy(shadow.data(), video, 64000);
+        std::memcpy(shadow.data() + 64000, text, 4000);
+        ++s.displayVersion;
+    }
+    return s.displayVersion;
+}
+
+void SetTraceSink(std::function<void(uint64_t ms, const std::string& event)> sink) {
+    S().traceSink = std::move(sink);
+}
+
+}  // namespace host
+
+// ---------------------------------------------------------------- program side
+
+void Intr(uint8_t number, Registers& regs) {
+    EnsureReset();
+    switch (number) {
+    case 0x10: Int10(regs); break;
+    case 0x14: Int14(regs); break;
+    case 0x16: Int16(regs); break;
+    case 0x17: Int17(regs); break;
+    case 0x1A:
+        if (regs.ah == 0x00) {
+            uint32_t t = BiosTicks();
+            regs.cx = uint16_t(t >> 16);
+            regs.dx = uint16_t(t & 0xFFFF);
+            regs.al = 0;
+        }
+        break;
+    case 0x21: Int21Files(regs); break;
+    case 0x33: Int33(regs); break;
+    case 0x67: Int67(regs); break;
+    default: break;
+    }
+}
+
+uint8_t* Segment(uint16_t segment) { return S().memory.get() + uint32_t(segment) * 16u; }
+
+void GetIntVec(uint8_t number, uint16_t& segment, uint16_t& offset) {
+    const uint8_t* ivt = S().memory.get() + number * 4u;
+    offset = uint16_t(ivt[0] | (ivt[1] << 8));
+    segment = uint16_t(ivt[2] | (ivt[3] << 8));
+}
+
+// ---- time
+
+namespace {
+constexpr uint64_t kDayMs = 24ull * 3600ull * 1000ull;
+uint64_t TimeOfDayMs() { return (S().settings.timeOfDayMs + Now()) % kDayMs; }
+}  // namespace
+
+uint32_t BiosTicks() {
+    Poll(PollKind::Ticks);
+    // 1193182 / 65536 ticks a second.
+    uint32_t ticks = uint32_t(TimeOfDayMs() * 1193182ull / 65536000ull);
+    uint8_t* bda = Segment(0x0040) + 0x6C;
+    std::memcpy(bda, &ticks, 4);
+    return ticks;
+}
+
+void Delay(uint16_t ms) {
+    EnsureReset();
+    S().backend->Sleep(ms);
+    TypematicTick();
+}
+
+void Sound(uint16_t hz) {
+    State& s = S();
+    if (hz == s.soundHz) return;
+    EndTone();
+    s.soundHz = hz;
+    s.soundStartMs = Now();
+    s.backend->Speaker(hz);
+}
+
+void NoSound() {
+    State& s = S();
+    if (s.soundHz == 0) return;
+    EndTone();
+    s.backend->Speaker(0);
+}
+
+void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
+    Poll(PollKind::Ticks);
+    uint64_t t = TimeOfDayMs();
+    hour = uint16_t(t / 3600000);
+    minute = uint16_t(t / 60000 % 60);
+    second = uint16_t(t / 1000 % 60);
+    hundredths = uint16_t(t / 10 % 100);
+}
+
+// ---- host events, trace
+
+bool TakeCloseRequest() {
+    State& s = S();
+    bool was = s.closeRequested;
+    s.closeRequested = false;
+    return was;
+}
+
+void Trace(std::string_view event) {
+    State& s = S();
+    if (!s.traceSink) return;
+    s.traceSink(Now(), std::string(event));
+}
+
+bool Tracing() { return bool(S().traceSink); }
+
+std::string TraceQuote(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+    return out;
+}
+
+[[noreturn]] void Halt(int exitCode) { throw HaltSignal{exitCode}; }
+
+}  // namespace machine
