@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kFontFiles[5] = {nullptr, "rowmant.jhf", "rowmans.jhf", "futural.jhf",
                                        "gothiceng.jhf"};
-constexpr const char* kHostFontDir = "/usr/share/hershey-fonts/";
+constexpr const char* kDefaultHostFontDir = "/usr/share/hershey-fonts/";
 constexpr int kBaseLine = 9;
 constexpr int kCapUnits = 21;
 constexpr int32_t kCoordLimit = 1 << 24;
@@ -50,7 +50,9 @@ bool ReadDosFile(const char* name, std::string& out) {
 }
 
 bool ReadHostFile(const char* name, std::string& out) {
-    std::ifstream in(std::string(kHostFontDir) + name, std::ios::binary);
+    std::string dir = HostFontDir();
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    std::ifstream in(dir + name, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
     ss << in.rdbuf();
@@ -264,7 +266,13 @@ void TraceText(int32_t x, int32_t y, std::string_view text) {
 
 namespace detail {
 
+std::string& HostFontDir() {
+    static std::string dir = kDefaultHostFontDir;
+    return dir;
+}
+
 void ResetFonts() {
+    HostFontDir() = kDefaultHostFontDir;
     for (auto& f : S().fonts) {
         f.tried = false;
         f.present = false;

@@ -1,0 +1,472 @@
+// The graphics library's drawing primitives: small golden pictures and
+// properties over many random arguments.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/graph/graph.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+using namespace graph;
+
+uint8_t* Vram() { return machine::Segment(machine::kVideoSegment); }
+
+class GraphTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine::host::Reset(machine::Settings{});
+        InitGraphLibrary();
+        std::memset(Vram(), 0, 65536);
+        SetColor(1);
+    }
+
+    // The pixels of a window as text: '.' for 0, '#' for colour 1, otherwise
+    // the digit or letter of the value.
+    static std::string Picture(int x0, int y0, int w, int h) {
+        std::string s;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                const uint8_t v = Vram()[y * 320 + x];
+                s += v == 0 ? '.' : v == 1 ? '#' : v < 10 ? char('0' + v) : char('a' + v - 10);
+            }
+            s += '\n';
+        }
+        return s;
+    }
+};
+
+// ------------------------------------------------------------ golden pictures
+
+struct GoldenCase {
+    const char* name;
+    void (*draw)();
+    int x0, y0, w, h;
+    const char* expected;
+};
+
+const GoldenCase kGolden[] = {
+    {"line both ends, Bresenham", [] { Line(2, 1, 9, 4); }, 0, 0, 12, 6,
+     "............\n"
+     "..##........\n"
+     "....##......\n"
+     "......##....\n"
+     "........##..\n"
+     "............\n"},
+    {"steep line upwards", [] { Line(3, 5, 1, 0); }, 0, 0, 5, 6,
+     ".#...\n"
+     ".#...\n"
+     "..#..\n"
+     "..#..\n"
+     "...#.\n"
+     "...#.\n"},
+    {"thick line is three wide across", [] {
+         SetLineStyle(SolidLn, 0, ThickWidth);
+         Line(1, 2, 6, 2);
+         Line(9, 1, 9, 3);
+     }, 0, 0, 12, 5,
+     "............\n"
+     ".######.###.\n"
+     ".######.###.\n"
+     ".######.###.\n"
+     "............\n"},
+    {"dotted line pattern from the first end", [] {
+         SetLineStyle(DottedLn, 0, NormWidth);
+         Line(0, 0, 9, 0);
+         SetLineStyle(UserBitLn, 0xA000, NormWidth);
+         Line(0, 1, 9, 1);
+     }, 0, 0, 10, 2,
+     "##..##..##\n"
+     "#.#.......\n"},
+    {"rectangle", [] { Rectangle(5, 3, 1, 1); }, 0, 0, 7, 5,
+     ".......\n"
+     ".#####.\n"
+     ".#...#.\n"
+     ".#####.\n"
+     ".......\n"},
+    {"circle takes the aspect ratio", [] { Circle(3, 2, 3); }, 0, 0, 7, 5,
+     "..###..\n"
+     "##...##\n"
+     "#.....#\n"
+     "##...##\n"
+     "..###..\n"},
+    {"quarter arc, counter-clockwise from 3 o'clock", [] { Arc(3, 2, 0, 90, 3); }, 0, 0, 7, 5,
+     "...##..\n"
+     ".....##\n"
+     "......#\n"
+     ".......\n"
+     ".......\n"},
+    {"bar includes both corners, no outline", [] {
+         SetColor(2);
+         SetFillStyle(SolidFill, 1);
+         Bar(4, 3, 1, 1);
+     }, 0, 0, 6, 5,
+     "......\n"
+     ".####.\n"
+     ".####.\n"
+     ".####.\n"
+     "......\n"},
+    {"fill pattern aligned to the screen, zeros in the background colour", [] {
+         SetBkColor(3);
+         SetFillStyle(LtSlashFill, 1);
+         Bar(2, 1, 9, 4);
+     }, 0, 0, 11, 6,
+     "...........\n"
+     "..3333#333.\n"
+     "..333#3333.\n"
+     "..33#33333.\n"
+     "..3#333333.\n"
+     "...........\n"},
+    {"empty fill is the background colour", [] {
+         SetBkColor(5);
+         SetFillStyle(EmptyFill, 1);
+         Bar(1, 1, 3, 2);
+     }, 0, 0, 5, 4,
+     ".....\n"
+     ".555.\n"
+     ".555.\n"
+     ".....\n"},
+    {"filled polygon is outlined in the current colour", [] {
+         SetColor(2);
+         SetFillStyle(SolidFill, 1);
+         const PointType tri[3] = {{1, 1}, {7, 1}, {1, 4}};
+         FillPoly(3, tri);
+     }, 0, 0, 9, 6,
+     ".........\n"
+     ".2222222.\n"
+     ".2##22...\n"
+     ".222.....\n"
+     ".2.......\n"
+     ".........\n"},
+    {"pie slice: filled quarter with its radii", [] {
+         SetColor(2);
+         SetFillStyle(SolidFill, 1);
+         PieSlice(1, 4, 0, 90, 5);
+     }, 0, 0, 8, 6,
+     ".222....\n"
+     ".2##2...\n"
+     ".2###2..\n"
+     ".2####2.\n"
+     ".222222.\n"
+     "........\n"},
+    {"filled ellipse", [] {
+         SetColor(2);
+         SetFillStyle(SolidFill, 1);
+         FillEllipse(4, 2, 4, 2);
+     }, 0, 0, 9, 5,
+     "..22222..\n"
+     ".2#####2.\n"
+     "2#######2\n"
+     ".2#####2.\n"
+     "..22222..\n"},
+};
+
+class GoldenTest : public GraphTest, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(GoldenTest, DrawsExpectedPixels) {
+    const GoldenCase& c = GetParam();
+    c.draw();
+    EXPECT_EQ(Picture(c.x0, c.y0, c.w, c.h), c.expected) << c.name;
+    // Nothing else on the screen.
+    int outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if ((x < c.x0 || x >= c.x0 + c.w || y < c.y0 || y >= c.y0 + c.h) && Vram()[y * 320 + x])
+                ++outside;
+    EXPECT_EQ(outside, 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, GoldenTest, ::testing::ValuesIn(kGolden));
+
+TEST_F(GraphTest, ViewportMovesOriginAndClips) {
+    SetViewPort(10, 10, 14, 12, true);
+    Line(-5, 1, 100, 1);
+    PutPixel(0, 0, 7);
+    EXPECT_EQ(GetPixel(0, 0), 7);
+    EXPECT_EQ(Vram()[10 * 320 + 10], 7);
+    for (int x = 0; x < 320; ++x) EXPECT_EQ(Vram()[11 * 320 + x], x >= 10 && x <= 14 ? 1 : 0) << x;
+    // Without clipping only the screen bounds the drawing.
+    SetViewPort(10, 10, 14, 12, false);
+    Line(-5, 5, 100, 5);
+    for (int x = 0; x < 320; ++x) EXPECT_EQ(Vram()[15 * 320 + x], x >= 5 && x <= 110 ? 1 : 0) << x;
+    // A viewport outside the screen is refused.
+    SetViewPort(0, 0, 320, 199, true);
+    EXPECT_EQ(GraphResult(), grError);
+    ViewPortType v;
+    GetViewSettings(v);
+    EXPECT_EQ(v.x1, 10);
+    EXPECT_EQ(v.x2, 14);
+}
+
+TEST_F(GraphTest, RefusedSettingsKeepThePreviousOnes) {
+    SetLineStyle(DashedLn, 0, ThickWidth);
+    SetLineStyle(5, 0xFFFF, NormWidth);
+    SetLineStyle(SolidLn, 0xFFFF, 2);
+    LineSettingsType ls;
+    GetLineSettings(ls);
+    EXPECT_EQ(ls.lineStyle, DashedLn);
+    EXPECT_EQ(ls.thickness, ThickWidth);
+
+    SetBkColor(9);
+    SetBkColor(16);
+    EXPECT_EQ(GetBkColor(), 9);
+
+    SetFillStyle(HatchFill, 4);
+    SetFillStyle(13, 5);
+    FillSettingsType fs;
+    GetFillSettings(fs);
+    EXPECT_EQ(fs.pattern, HatchFill);
+    EXPECT_EQ(fs.color, 4);
+}
+
+TEST_F(GraphTest, CurrentPositionFollowsLineToAndLineRel) {
+    MoveTo(5, 5);
+    LineTo(10, 5);
+    LineRel(0, 3);
+    EXPECT_EQ(GetX(), 10);
+    EXPECT_EQ(GetY(), 8);
+    EXPECT_EQ(Vram()[5 * 320 + 5], 1);
+    EXPECT_EQ(Vram()[8 * 320 + 10], 1);
+    MoveRel(-2, -2);
+    EXPECT_EQ(GetX(), 8);
+    EXPECT_EQ(GetY(), 6);
+}
+
+TEST_F(GraphTest, SetUpAnswers) {
+    int16_t driver = 0, mode = 0;
+    DetectGraph(driver, mode);
+    EXPECT_EQ(driver, VGA);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(GetMaxX(), 319);
+    EXPECT_EQ(GetMaxY(), 199);
+    EXPECT_EQ(GetMaxColor(), 255);
+    uint16_t xa, ya;
+    GetAspectRatio(xa, ya);
+    EXPECT_EQ(xa, 8333);
+    EXPECT_EQ(ya, 10000);
+
+    const int16_t first = InstallUserDriver("VGA256", [] () -> int16_t { return 1; });
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(InstallUserDriver("VGA256", nullptr), first);   // same name, same slot
+    int16_t last = first;
+    for (int i = 0; i < 20 && last != grError; ++i)
+        last = InstallUserDriver("D" + std::to_string(i), nullptr);
+    EXPECT_EQ(last, grError);
+
+    InitGraphLibrary();
+    const int16_t n = InstallUserDriver("VGA256", [] () -> int16_t { return 1; });
+    driver = Detect;
+    InitGraph(driver, mode, "");
+    EXPECT_EQ(GraphResult(), grOk);
+    EXPECT_EQ(driver, n);
+    EXPECT_EQ(mode, 1);
+    EXPECT_FALSE(machine::host::TextMode());
+    CloseGraph();
+}
+
+// ------------------------------------------------------------ properties
+
+// One random call of a primitive, arguments anywhere in 16 bits but often near
+// the screen.
+struct Randomizer {
+    std::mt19937 rng{12345};
+    int16_t Coord() {
+        switch (rng() % 4) {
+            case 0: return int16_t(rng());                       // anything
+            case 1: return int16_t(int(rng() % 500) - 90);
+            case 2: return int16_t(rng() % 2 ? 32767 - rng() % 3 : -32768 + rng() % 3);
+            default: return int16_t(rng() % 320);
+        }
+    }
+    uint16_t Radius() {
+        return rng() % 5 == 0 ? uint16_t(rng()) : uint16_t(rng() % 200);
+    }
+    int16_t Angle() { return rng() % 4 == 0 ? int16_t(rng()) : int16_t(int(rng() % 800) - 400); }
+    void Style() {
+        SetLineStyle(uint16_t(rng() % 5), uint16_t(rng()), rng() % 2 ? NormWidth : ThickWidth);
+        SetColor(uint16_t(1 + rng() % 255));
+    }
+    // An XOR-able outline primitive.
+    void Outline() {
+        std::array<PointType, 7> pts;
+        for (auto& p : pts) p = {Coord(), Coord()};
+        switch (rng() % 7) {
+            case 0: Line(Coord(), Coord(), Coord(), Coord()); break;
+            case 1: Rectangle(Coord(), Coord(), Coord(), Coord()); break;
+            case 2: DrawPoly(uint16_t(rng() % 8), pts.data()); break;
+            case 3: Circle(Coord(), Coord(), Radius()); break;
+            case 4: Arc(Coord(), Coord(), Angle(), Angle(), Radius()); break;
+            case 5: Ellipse(Coord(), Coord(), Angle(), Angle(), Radius(), Radius()); break;
+            default: {
+                MoveTo(pts[0].x, pts[0].y);
+                LineRel(pts[1].x, pts[1].y);
+                break;
+            }
+        }
+    }
+    // Anything that draws.
+    void Any() {
+        std::array<PointType, 9> pts;
+        for (auto& p : pts) p = {Coord(), Coord()};
+        SetFillStyle(uint16_t(rng() % 12), uint16_t(rng()));
+        switch (rng() % 9) {
+            case 0: Bar(Coord(), Coord(), Coord(), Coord()); break;
+            case 1: FillPoly(uint16_t(rng() % 10), pts.data()); break;
+            case 2: FillEllipse(Coord(), Coord(), Radius(), Radius()); break;
+            case 3: PieSlice(Coord(), Coord(), Angle(), Angle(), Radius()); break;
+            case 4: PutPixel(Coord(), Coord(), uint16_t(rng())); break;
+            case 5: {
+                static uint8_t image[65536];
+                std::memset(image, 0, sizeof image);
+                const int16_t x = Coord(), y = Coord();
+                GetImage(x, y, int16_t(x + rng() % 60), int16_t(y + rng() % 60), image);
+                PutImage(Coord(), Coord(), image, int16_t(rng() % 5));
+                break;
+            }
+            case 6: ClearViewPort(); break;
+            default: Outline(); break;
+        }
+    }
+};
+
+TEST_F(GraphTest, XorTwiceRestoresTheCanvas) {
+    Randomizer r;
+    std::vector<uint8_t> before(65536);
+    for (int i = 0; i < 65536; ++i) Vram()[i] = uint8_t(i * 7 + i / 320);
+    SetWriteMode(XORPut);
+    for (int n = 0; n < 1500; ++n) {
+        std::memcpy(before.data(), Vram(), 65536);
+        r.Style();
+        const auto saved = r.rng;
+        r.Outline();
+        r.rng = saved;
+        r.Outline();
+        ASSERT_EQ(std::memcmp(before.data(), Vram(), 65536), 0) << "call " << n;
+    }
+}
+
+TEST_F(GraphTest, XorNeverChangesAPixelTwiceInOneShape) {
+    // On a black canvas one XOR shape must look exactly like the copied one:
+    // joints of polylines and the symmetric points of curves stay lit.
+    Randomizer r;
+    std::vector<uint8_t> copied(64000);
+    for (int n = 0; n < 1500; ++n) {
+        r.Style();
+        const auto saved = r.rng;
+        std::memset(Vram(), 0, 64000);
+        SetWriteMode(CopyPut);
+        r.Outline();
+        std::memcpy(copied.data(), Vram(), 64000);
+        std::memset(Vram(), 0, 64000);
+        r.rng = saved;
+        SetWriteMode(XORPut);
+        r.Outline();
+        ASSERT_EQ(std::memcmp(copied.data(), Vram(), 64000), 0) << "call " << n;
+    }
+}
+
+TEST_F(GraphTest, NothingIsDrawnOutsideTheViewport) {
+    Randomizer r;
+    std::vector<uint8_t> before(65536);
+    for (int n = 0; n < 3000; ++n) {
+        const int16_t x1 = int16_t(r.rng() % 320), y1 = int16_t(r.rng() % 200);
+        const int16_t x2 = int16_t(x1 + r.rng() % (320 - x1)), y2 = int16_t(y1 + r.rng() % (200 - y1));
+        SetViewPort(x1, y1, x2, y2, true);
+        SetWriteMode(r.rng() % 2 ? XORPut : CopyPut);
+        for (int i = 0; i < 65536; ++i) Vram()[i] = uint8_t(i * 13 + n);
+        std::memcpy(before.data(), Vram(), 65536);
+        r.Style();
+        r.Any();
+        for (int i = 0; i < 65536; ++i) {
+            const int x = i % 320, y = i / 320;
+            const bool inside = i < 64000 && x >= x1 && x <= x2 && y >= y1 && y <= y2;
+            if (!inside) ASSERT_EQ(Vram()[i], before[i]) << "call " << n << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GraphTest, ClippedLineKeepsThePixelsOfTheWholeLine) {
+    Randomizer r;
+    std::vector<uint8_t> whole(64000);
+    for (int n = 0; n < 2000; ++n) {
+        const int16_t a = int16_t(int(r.rng() % 700) - 190), b = int16_t(int(r.rng() % 600) - 200);
+        const int16_t c = int16_t(int(r.rng() % 700) - 190), d = int16_t(int(r.rng() % 600) - 200);
+        r.Style();
+        SetViewPort(0, 0, 319, 199, true);
+        std::memset(Vram(), 0, 64000);
+        Line(a, b, c, d);
+        std::memcpy(whole.data(), Vram(), 64000);
+        const int16_t x1 = int16_t(r.rng() % 320), y1 = int16_t(r.rng() % 200);
+        const int16_t x2 = int16_t(x1 + r.rng() % (320 - x1)), y2 = int16_t(y1 + r.rng() % (200 - y1));
+        SetViewPort(x1, y1, x2, y2, true);
+        std::memset(Vram(), 0, 64000);
+        Line(int16_t(a - x1), int16_t(b - y1), int16_t(c - x1), int16_t(d - y1));
+        for (int i = 0; i < 64000; ++i) {
+            const int x = i % 320, y = i / 320;
+            const bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+            ASSERT_EQ(Vram()[i], inside ? whole[i] : 0) << "call " << n << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GraphTest, BarCoversExactlyItsRectangle) {
+    Randomizer r;
+    SetFillStyle(SolidFill, 9);
+    for (int n = 0; n < 2000; ++n) {
+        const int16_t x1 = int16_t(int(r.rng() % 500) - 90), y1 = int16_t(int(r.rng() % 400) - 100);
+        const int16_t x2 = int16_t(int(r.rng() % 500) - 90), y2 = int16_t(int(r.rng() % 400) - 100);
+        std::memset(Vram(), 0, 65536);
+        Bar(x1, y1, x2, y2);
+        const int l = std::min(x1, x2), rr = std::max(x1, x2);
+        const int t = std::min(y1, y2), b = std::max(y1, y2);
+        for (int i = 0; i < 65536; ++i) {
+            const int x = i % 320, y = i / 320;
+            const bool inside = i < 64000 && x >= l && x <= rr && y >= t && y <= b;
+            ASSERT_EQ(Vram()[i], inside ? 9 : 0) << "bar " << n << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GraphTest, ExtremeArgumentsFinish) {
+    // Each of these must end and stay inside the screen.
+    SetLineStyle(SolidLn, 0, ThickWidth);
+    Line(-32768, -32768, 32767, 32767);
+    Line(32767, -32768, -32768, 32767);
+    Circle(0, 0, 65535);
+    Arc(100, 100, -32768, 32767, 65535);
+    Ellipse(-32768, 32767, 0, 360, 65535, 65535);
+    FillEllipse(160, 100, 65535, 65535);
+    PieSlice(160, 100, 45, 44, 65535);
+    const PointType huge[4] = {{-32768, -32768}, {32767, -32768}, {32767, 32767}, {-32768, 32767}};
+    SetFillStyle(SolidFill, 3);
+    FillPoly(4, huge);
+    EXPECT_EQ(Vram()[100 * 320 + 160], 3);   // the huge square covers the screen
+    Bar(-32768, -32768, 32767, 32767);
+    for (int i = 0; i < 64000; ++i) ASSERT_EQ(Vram()[i], 3);
+    for (int i = 64000; i < 65536; ++i) ASSERT_EQ(Vram()[i], 0);
+}
+
+TEST_F(GraphTest, ArcAnglesOutsideTheCircle) {
+    // 0..360 and -360..0 are whole circles; equal angles draw nothing; an arc
+    // through 0 degrees wraps.
+    struct Case { int16_t a, b; bool right, top, left; };
+    const Case cases[] = {
+        {0, 360, true, true, true}, {-360, 0, true, true, true}, {90, 90, false, false, false},
+        {350, 370, true, false, false}, {450, 540, false, true, true}, {-90, 10, true, false, false},
+    };
+    for (const Case& c : cases) {
+        std::memset(Vram(), 0, 64000);
+        Arc(100, 100, c.a, c.b, 20);
+        EXPECT_EQ(Vram()[100 * 320 + 120] != 0, c.right) << c.a << " " << c.b;
+        EXPECT_EQ(Vram()[83 * 320 + 100] != 0, c.top) << c.a << " " << c.b;
+        EXPECT_EQ(Vram()[100 * 320 + 80] != 0, c.left) << c.a << " " << c.b;
+    }
+}
+
+}  // namespace
