@@ -15,6 +15,9 @@ constexpr const char* kBarCaption = "CPAD 1.10";
 // Builds every menu with its item texts (start-up step 10, before the settings menus).
 void BuildMenus();
 
+// The pull-down of bar title 1..6, nullptr for any other.
+ui::MenuRecord* PullDownOf(int16_t title);
+
 // Runs the command of item of bar title, and the after-command step.
 void Dispatch(int16_t title, int16_t item);
 

@@ -68,6 +68,10 @@ void MenuChoice(int16_t& item, MenuRecord& menu);
 void SubmenuChoice(MenuRecord& menu, int16_t& item, bool allowTitleDrag);
 // XOR highlight of item i, remembered in menu.highlight; nothing below 1.
 void HighlightItem(MenuRecord& menu, int16_t i);
+// The shell's test while the bar waits for a press or a key: true abandons the
+// wait with choice 0 (the window's close button is answered at the bar).
+extern bool (*MenuBarIdle)();
+
 // Removes the highlight that is on screen, if any.
 void ClearHighlight(MenuRecord& menu);
 

@@ -1,0 +1,181 @@
+// The colour picker's three panels over the bottom left of the canvas.
+#include "shell/colour_picker.h"
+
+#include "devices/input.h"
+#include "devices/mouse.h"
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "shell/draw_state.h"
+#include "ui/area_stack.h"
+#include "ui/toolkit_graphics.h"
+
+namespace shell {
+
+namespace {
+
+bool pickerOpen = false;  // the space bar does not open a second picker inside the first
+
+bool StrictlyInside(int16_t x, int16_t y, const ui::Rect& r) {
+    return r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2;
+}
+
+// The click's cross, clipped to the panel it hit so that it never lands on
+// the picture outside the saved panels.
+void MarkClick(int16_t x, int16_t y, const ui::Rect& panel) {
+    graph::ViewPortType view;
+    graph::GetViewSettings(view);
+    graph::SetViewPort(panel.x1, panel.y1, panel.x2, panel.y2, true);
+    int16_t px = static_cast<int16_t>(x - panel.x1), py = static_cast<int16_t>(y - panel.y1);
+    graph::SetColor(0);
+    graph::Line(static_cast<int16_t>(px - 3), static_cast<int16_t>(py - 3), static_cast<int16_t>(px + 3),
+                static_cast<int16_t>(py + 3));
+    graph::Line(static_cast<int16_t>(px - 3), static_cast<int16_t>(py + 3), static_cast<int16_t>(px + 3),
+                static_cast<int16_t>(py - 3));
+    graph::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.clip);
+}
+
+const ui::Rect* PanelHit(int16_t x, int16_t y) {
+    if (StrictlyInside(x, y, PickerLayout.colourPanel)) return &PickerLayout.colourPanel;
+    if (StrictlyInside(x, y, PickerLayout.patternPanel)) return &PickerLayout.patternPanel;
+    if (StrictlyInside(x, y, PickerLayout.linePanel)) return &PickerLayout.linePanel;
+    return nullptr;
+}
+
+}  // namespace
+
+void InitPickerLayout() {
+    PickerLayoutRecord& p = PickerLayout;
+    p = PickerLayoutRecord{};
+    const int16_t maxX = graph::GetMaxX(), maxY = graph::GetMaxY();
+    const int16_t maxColour = static_cast<int16_t>(graph::GetMaxColor());
+    p.unit = static_cast<int16_t>(maxColour > 0 ? maxX / maxColour : 1);
+    p.band = static_cast<int16_t>(maxY / 4);
+    p.colourPanel = ui::Rect{0, static_cast<int16_t>(maxY - p.band), static_cast<int16_t>((maxColour + 1) * p.unit),
+                             static_cast<int16_t>(maxY - 1)};
+    p.cw = static_cast<int16_t>((p.colourPanel.x2 - p.colourPanel.x1) / 32);
+    p.ch = static_cast<int16_t>((p.colourPanel.y2 - p.colourPanel.y1) / 8);
+    const int16_t x1 = p.colourPanel.x1;
+    p.patternPanel.x1 = x1;
+    p.patternPanel.x2 = static_cast<int16_t>(x1 + 12 * 2 * p.cw);
+    p.patternPanel.y2 = static_cast<int16_t>(p.colourPanel.y1 - 1);
+    p.patternPanel.y1 = static_cast<int16_t>(p.patternPanel.y2 - 2 * p.ch);
+    p.linePanel.x1 = x1;
+    p.linePanel.x2 = static_cast<int16_t>(x1 + 8 * 2 * p.cw);
+    p.linePanel.y2 = static_cast<int16_t>(p.patternPanel.y1 - 1);
+    p.linePanel.y1 = static_cast<int16_t>(p.linePanel.y2 - 2 * p.ch);
+    p.sampleInset = 2;
+}
+
+void DrawPicker() {
+    const PickerLayoutRecord& p = PickerLayout;
+    const int16_t front = DrawState.frontColour;
+    devices::HidePointer();
+    const ui::Rect& cp = p.colourPanel;
+    for (int16_t i = 0; i < 32; ++i) {
+        for (int16_t j = 0; j < 8; ++j) {
+            graph::SetFillStyle(graph::SolidFill, static_cast<uint16_t>(j + 8 * i));
+            int16_t bx = static_cast<int16_t>(cp.x1 + i * p.cw), by = static_cast<int16_t>(cp.y1 + j * p.ch);
+            graph::Bar(bx, by, static_cast<int16_t>(bx + p.cw), static_cast<int16_t>(by + p.ch));
+        }
+    }
+    devices::WaitAllReleased();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+    graph::SetColor(15);
+    graph::Rectangle(cp.x1, cp.y1, cp.x2, cp.y2);
+    const ui::Rect& pp = p.patternPanel;
+    for (int16_t i = 0; i < 12; ++i) {
+        int16_t x = static_cast<int16_t>(pp.x1 + 2 * p.cw * i);
+        graph::SetFillStyle(static_cast<uint16_t>(i), static_cast<uint16_t>(front));
+        graph::Bar(x, pp.y1, static_cast<int16_t>(x + 2 * p.cw), pp.y2);
+        graph::Rectangle(x, pp.y1, static_cast<int16_t>(x + 2 * p.cw), pp.y2);
+    }
+    const ui::Rect& lp = p.linePanel;
+    graph::SetColor(static_cast<uint16_t>(front));
+    graph::SetFillStyle(graph::SolidFill, 0);
+    graph::Bar(lp.x1, lp.y1, lp.x2, lp.y2);
+    const int16_t mid = static_cast<int16_t>((lp.y1 + lp.y2) / 2);
+    for (int16_t i = 0; i < 8; ++i) {
+        int16_t x = static_cast<int16_t>(lp.x1 + 2 * p.cw * i);
+        graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+        graph::Rectangle(x, lp.y1, static_cast<int16_t>(x + 2 * p.cw), lp.y2);
+        graph::SetLineStyle(static_cast<uint16_t>(i % 4), 0xFFFF, i < 4 ? graph::NormWidth : graph::ThickWidth);
+        graph::Line(static_cast<int16_t>(x + p.sampleInset), mid, static_cast<int16_t>(x + 2 * p.cw - p.sampleInset),
+                    mid);
+    }
+    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+    graph::SetColor(static_cast<uint16_t>(front));
+    devices::ShowPointer();
+}
+
+bool PickerHitTest(int16_t x, int16_t y, int16_t& target) {
+    const PickerLayoutRecord& p = PickerLayout;
+    if (StrictlyInside(x, y, p.colourPanel)) {
+        int16_t colour = static_cast<int16_t>((y - p.colourPanel.y1) / p.ch + 8 * ((x - p.colourPanel.x1) / p.cw));
+        target = colour;
+        graph::SetColor(static_cast<uint16_t>(colour));
+        graph::SetFillStyle(graph::SolidFill, static_cast<uint16_t>(colour));
+        return true;
+    }
+    if (StrictlyInside(x, y, p.patternPanel)) {
+        uint16_t i = static_cast<uint16_t>((x - p.patternPanel.x1) / (2 * p.cw));
+        DrawState.fillPattern = i;
+        DrawState.filled = i != 0;
+        return true;
+    }
+    if (StrictlyInside(x, y, p.linePanel)) {
+        uint16_t i = static_cast<uint16_t>((x - p.linePanel.x1) / (2 * p.cw));
+        DrawState.lineStyle = i % 4;
+        DrawState.lineThickness = i < 4 ? 1 : 3;
+        return true;
+    }
+    return false;
+}
+
+void OpenColourPicker(int16_t& target, bool isFront) {
+    pickerOpen = true;
+    int16_t status = 0;
+    ui::SaveArea(PickerLayout.colourPanel, status);
+    ui::SaveArea(PickerLayout.patternPanel, status);
+    ui::SaveArea(PickerLayout.linePanel, status);
+    DrawPicker();
+    for (;;) {
+        int16_t x = devices::MouseX, y = devices::MouseY, count = 0, buttons = 0;
+        devices::GetMouse(x, y, count, buttons);
+        devices::MouseX = x;
+        devices::MouseY = y;
+        devices::MouseButtons = buttons;
+        if (buttons == 1 || buttons == 2) {
+            devices::WaitAllReleased();
+            const ui::Rect* panel = PanelHit(x, y);
+            if (panel && PickerHitTest(x, y, target)) {
+                devices::HidePointer();
+                MarkClick(x, y, *panel);
+                devices::ShowPointer();
+                if (isFront) graph::SetColor(static_cast<uint16_t>(target));
+                else graph::SetBkColor(static_cast<uint16_t>(target));
+                machine::Delay(100);
+            }
+            break;
+        }
+        if (machine::KeyPressed()) break;
+        machine::Delay(1);
+    }
+    ui::RestoreArea(status);
+    ui::RestoreArea(status);
+    ui::RestoreArea(status);
+    pickerOpen = false;
+}
+
+void SpaceBarHook() {
+    using devices::keyEvent;
+    if (pickerOpen || !keyEvent.pressed || keyEvent.ch != ' ') return;
+    if (devices::shellLinks.demoRunning && devices::shellLinks.demoRunning()) return;
+    // In an entry line the space bar types a space.
+    if (devices::caret.enabled) return;
+    keyEvent.pressed = false;
+    OpenColourPicker(DrawState.frontColour, true);
+}
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+// The drawing settings and their way into the graphics library.
+#include "shell/draw_state.h"
+
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "shell/colour_picker.h"
+
+namespace shell {
+
+DrawStateRecord DrawState;
+PickerLayoutRecord PickerLayout;
+
+void InitDrawState() {
+    DrawState = DrawStateRecord{};
+    InitPickerLayout();
+    graph::SetColor(15);
+    graph::SetBkColor(0);
+    devices::shellLinks.frontColour = [] { return static_cast<uint16_t>(DrawState.frontColour); };
+    devices::shellLinks.openColourPicker = [] { OpenColourPicker(DrawState.frontColour, true); };
+}
+
+void ApplyDrawState() {
+    graph::SetColor(static_cast<uint16_t>(DrawState.frontColour));
+    graph::SetBkColor(static_cast<uint16_t>(DrawState.backColour));
+    graph::SetLineStyle(DrawState.lineStyle, DrawState.linePattern, DrawState.lineThickness);
+    graph::SetFillStyle(DrawState.fillPattern, static_cast<uint16_t>(DrawState.frontColour));
+}
+
+void ResetLineStyle() { graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth); }
+
+}  // namespace shell

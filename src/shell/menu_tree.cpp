@@ -1,0 +1,159 @@
+// The menu tree and the dispatch table from (bar title, item) to command.
+#include "shell/menu_tree.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "canvas/palette.h"
+#include "devices/input.h"
+#include "shell/main_loop.h"
+#include "shell/colour_picker.h"
+#include "shell/draw_state.h"
+#include "shell/set_commands.h"
+#include "platform/graph/graph.h"
+#include "ui/area_stack.h"
+#include "ui/toolkit_graphics.h"
+
+namespace shell {
+
+ui::MenuRecord MenuBar;
+ui::MenuRecord FileMenu, EditMenu, DrawMenu, DrawCMenu, ScreenMenu, SetMenu;
+ui::MenuRecord FontMenu, TypefaceMenu;
+
+namespace {
+
+int16_t statusWord = 0;  // receives the toolkit's statuses; never read
+
+void Build(ui::MenuRecord& menu, int16_t count, std::initializer_list<const char*> items) {
+    ui::NewMenu(count, menu, statusWord);
+    int16_t i = 1;
+    for (const char* text : items) ui::SetItemText(menu, i++, text);
+}
+
+// scReen item 7: the item's own text is the state of the grey view.
+void GreyToggle() {
+    std::string caption(ui::ItemText(ScreenMenu, 7));
+    canvas::GreyView(caption);
+    ui::SetItemText(ScreenMenu, 7, caption);
+}
+
+enum class After { Close, Self };
+
+struct DispatchEntry {
+    int16_t title;      // 1 File, 2 Edit, 3 Set, 4 Draw, 5 draw_C, 6 scReen
+    int16_t item;
+    void (*command)();  // nullptr: not there yet, only the after-step runs
+    After after;
+};
+
+// One line an entry. After::Close: the shell waits for the button's release and
+// removes the pull-down; After::Self: the command removes the menus itself.
+const DispatchEntry kDispatch[] = {
+    {1, 1, nullptr /* load a picture */, After::Self},
+    {1, 2, nullptr /* save under the current name */, After::Close},
+    {1, 3, nullptr /* save under a new name */, After::Close},
+    {1, 4, [] { ui::PlaceBesideItem(FileMenu, LaserQualityMenu); /* LaserJet print */ }, After::Self},
+    {1, 5, [] { ui::PlaceBesideItem(FileMenu, PrintTargetMenu); /* printer definitions */ }, After::Self},
+    {1, 6, QuitCommand, After::Close},
+
+    {2, 1, nullptr /* undo */, After::Self},
+    {2, 2, nullptr /* cut an area (true) */, After::Close},
+    {2, 3, nullptr /* copy an area (false) */, After::Close},
+    {2, 4, nullptr /* paste */, After::Close},
+    {2, 5, nullptr /* area transform 2 */, After::Close},
+    {2, 6, nullptr /* rotate an area */, After::Close},
+    {2, 7, nullptr /* area transform 1 */, After::Close},
+    {2, 8, nullptr /* area transform 3 */, After::Close},
+    {2, 9, nullptr /* scale an area */, After::Close},
+
+    {3, 1, [] { ArrowCommand(0); }, After::Close},
+    {3, 2, [] { ArrowCommand(1); }, After::Close},
+    {3, 3, LineStyleCommand, After::Self},
+    {3, 4, PatternCommand, After::Self},
+    {3, 5, BrushTypeCommand, After::Self},
+    {3, 6, [] { OpenColourPicker(DrawState.backColour, false); }, After::Self},
+    {3, 7, [] { OpenColourPicker(DrawState.frontColour, true); }, After::Self},
+    {3, 8, FontCommand, After::Self},
+
+    {4, 1, nullptr /* freehand */, After::Close},
+    {4, 2, nullptr /* rubber band, kind 1 */, After::Close},
+    {4, 3, nullptr /* rectangle, kind 2 */, After::Close},
+    {4, 4, nullptr /* three points, kind 5 */, After::Close},
+    {4, 5, nullptr /* spray */, After::Close},
+    {4, 6, nullptr /* brush */, After::Close},
+    {4, 7, nullptr /* flood fill */, After::Close},
+    {4, 8, nullptr /* dupArea */, After::Close},
+    {4, 9, nullptr /* pyramid */, After::Close},
+    {4, 10, nullptr /* polygon */, After::Self},
+    {4, 11, nullptr /* duppOint */, After::Close},
+
+    {5, 1, nullptr /* three points, kind 6 */, After::Self},
+    {5, 2, nullptr /* three points, kind 7 */, After::Self},
+    {5, 3, nullptr /* circle, kind 4 */, After::Self},
+    {5, 4, nullptr /* ellipse, kind 4 */, After::Self},
+    {5, 5, nullptr /* arc */, After::Close},
+    {5, 6, nullptr /* text */, After::Close},
+    {5, 7, nullptr /* rubber band, kind 13 */, After::Self},
+    {5, 8, nullptr /* rubber band, kind 14 */, After::Self},
+
+    {6, 1, nullptr /* zoom 4 */, After::Close},
+    {6, 2, nullptr /* zoom 8 */, After::Close},
+    {6, 3, nullptr /* clear the screen */, After::Self},
+    {6, 4, nullptr /* flip 0 */, After::Close},
+    {6, 5, nullptr /* flip 1 */, After::Close},
+    {6, 6, nullptr /* whole-screen inverse */, After::Close},
+    {6, 7, GreyToggle, After::Self},
+    {6, 8, nullptr /* colour cycling */, After::Self},
+    {6, 9, nullptr /* shrink */, After::Self},
+    {6, 10, nullptr /* cartoon slide show */, After::Self},
+};
+
+}  // namespace
+
+void BuildMenus() {
+    ui::NewMenu(7, MenuBar, statusWord);
+    const char* titles[] = {"File", "Edit", "Set", "Draw", "draw_C", "scReen"};
+    for (int16_t i = 1; i <= 6; ++i) ui::SetItemText(MenuBar, i, titles[i - 1]);
+    MenuBar.x = ui::toolkit.shadowDX;
+    MenuBar.y = ui::toolkit.shadowDY;
+    MenuBar.rightX = graph::GetMaxX();
+    MenuBar.title.clear();
+
+    Build(FileMenu, 6, {"Load", "Save", "saveAs", "laser_Print", "simple_prinT", "Quit"});
+    Build(EditMenu, 9, {"Undo", "Cut", "coPy", "paSte", "Inverse", "Rotate", "Horizon", "Vertical", "scaleXy"});
+    Build(DrawMenu, 11, {"Draw", "Line", "Rectangle", "Triangle", "Spray", "Brush", "Flood", "dupArea", "Pyramid",
+                         "polyGon", "duppOint"});
+    Build(DrawCMenu, 8, {"Spline", "Bline", "Circle", "Ellipse", "Arc", "Text", "aRrow", "wideLine"});
+    Build(ScreenMenu, 10, {"zooM 4x", "Zoom 8x", "Clear", "flipX", "flipY", "Inverse", "Grayscale", "cyclE",
+                           "Shrink", "cartooN"});
+    Build(SetMenu, 8, {"Arrow_size", "arrow_Width", ">line_Style", ">Pattern", ">brush_Type", ">color_Back",
+                       ">color_Front", ">font_scalE"});
+    Build(FontMenu, 3, {">Type", "Scale", "X_y"});
+    Build(TypefaceMenu, 4, {"Triplex", "Sansserif", "Gothic", "Small"});
+}
+
+ui::MenuRecord* PullDownOf(int16_t title) {
+    switch (title) {
+        case 1: return &FileMenu;
+        case 2: return &EditMenu;
+        case 3: return &SetMenu;
+        case 4: return &DrawMenu;
+        case 5: return &DrawCMenu;
+        case 6: return &ScreenMenu;
+        default: return nullptr;
+    }
+}
+
+void Dispatch(int16_t title, int16_t item) {
+    for (const DispatchEntry& e : kDispatch) {
+        if (e.title != title || e.item != item) continue;
+        if (e.command) e.command();
+        if (e.after == After::Close) {
+            devices::WaitRelease(1);
+            ui::CloseTopArea(statusWord);
+        }
+        return;
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,160 @@
+// The yes/no question and the message box.
+#include "ui/dialogs.h"
+
+#include <algorithm>
+#include <bitset>
+#include <string>
+#include <vector>
+
+#include "devices/input.h"
+#include "devices/mouse.h"
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "ui/area_stack.h"
+#include "ui/colour_scheme.h"
+#include "ui/menu.h"
+#include "ui/toolkit_graphics.h"
+
+namespace ui {
+
+namespace {
+
+using devices::keyEvent;
+
+void Fill(const Rect& r, uint16_t colour) {
+    graph::SetColor(colour);
+    FillRect(r);
+}
+
+void Frame(const Rect& r, uint16_t colour) {
+    graph::SetColor(colour);
+    FrameRect(r);
+}
+
+// Pixels the held button marked outside the box, put back when it closes.
+struct Mark {
+    int16_t x, y;
+    uint8_t old;
+};
+
+}  // namespace
+
+bool AskYesNo(std::string_view question) {
+    if (machine::Tracing()) machine::Trace("question " + machine::TraceQuote(question));
+    const int16_t maxX = graph::GetMaxX();
+    int32_t length = static_cast<int32_t>(question.size());
+    int32_t x2 = length < 9 ? 170 : static_cast<int32_t>(TextWidthOf("W")) * length + 90;
+    // A long question still fits on the screen (the area must cover the box).
+    Rect box{80, 120, static_cast<int16_t>(std::min<int32_t>(x2, maxX)), 153};
+    const Rect yesCell{89, 137, 111, 149};
+    const Rect noCell{125, 137, 140, 149};
+    uint16_t colour = graph::GetColor();
+    int16_t status = 0;
+
+    keyEvent.pressed = false;
+    devices::SetMousePos(160, 100);
+    SaveArea(box, status);
+    devices::HidePointer();
+    graph::SetTextJustify(graph::LeftText, graph::TopText);
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+    Fill(box, static_cast<uint16_t>(scheme.panelColour));
+    Fill(yesCell, 0);
+    Fill(noCell, 0);
+    Frame(box, 4);
+    Frame(yesCell, 4);
+    Frame(noCell, 4);
+    graph::SetColor(15);
+    graph::MoveTo(91, 137);
+    ShowText("Yes");
+    graph::MoveTo(127, 137);
+    ShowText("No");
+    graph::MoveTo(83, 122);
+    ShowText(question);
+    graph::SetTextJustify(graph::LeftText, graph::BottomText);
+    devices::ShowPointer();
+    devices::SetMousePos(94, 142);
+
+    static std::bitset<64000> marked;
+    std::vector<Mark> marks;
+    int answer = -1;
+    while (answer < 0) {
+        machine::Delay(1);
+        int16_t buttons = devices::PollEvent();
+        if (keyEvent.pressed) {
+            uint8_t c = keyEvent.ch;
+            if (c == 'y' || c == 'Y') answer = 1;
+            else if (c == 'n' || c == 'N' || (c == 0 && keyEvent.direction == devices::kDirEsc)) answer = 0;
+            keyEvent.pressed = false;
+            continue;
+        }
+        if (buttons > 0 && (buttons & 1)) {
+            int16_t x = devices::MouseX, y = devices::MouseY;
+            if (x >= 0 && y >= 0 && x <= maxX && y <= graph::GetMaxY()) {
+                devices::HidePointer();
+                if (!PointInRect(x, y, box)) {
+                    size_t at = static_cast<size_t>(y) * 320 + static_cast<size_t>(x);
+                    if (at < marked.size() && !marked[at]) {
+                        marked[at] = true;
+                        marks.push_back(Mark{x, y, static_cast<uint8_t>(graph::GetPixel(x, y))});
+                    }
+                }
+                graph::PutPixel(x, y, 10);
+                devices::ShowPointer();
+            }
+            if (PointInRect(x, y, yesCell)) answer = 1;
+            else if (PointInRect(x, y, noCell)) answer = 0;
+        }
+    }
+    devices::HidePointer();
+    Fill(answer ? yesCell : noCell, 15);
+    devices::ShowPointer();
+    machine::Delay(100);
+    RestoreArea(status);
+    devices::HidePointer();
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        graph::PutPixel(it->x, it->y, it->old);
+        marked[static_cast<size_t>(it->y) * 320 + static_cast<size_t>(it->x)] = false;
+    }
+    devices::ShowPointer();
+    graph::SetColor(colour);
+    if (machine::Tracing()) machine::Trace(answer ? "answer yes" : "answer no");
+    return answer == 1;
+}
+
+void MessageBox(std::string_view text) {
+    if (machine::Tracing()) machine::Trace("message " + machine::TraceQuote(text));
+    toolkit.screen = Rect{0, 0, graph::GetMaxX(), graph::GetMaxY()};
+    MenuRecord box;
+    int16_t status = 0;
+    NewMenu(1, box, status);
+    std::string shown(text.substr(0, std::min<size_t>(text.size(), 255)));
+    box.title = shown;
+    std::string item = "(enter or mouse button)";
+    if (shown.size() > item.size()) item = std::string((shown.size() - item.size()) / 2, ' ') + item;
+    SetItemText(box, 1, item);
+    int16_t w = item.size() < shown.size() ? static_cast<int16_t>(TextWidthOf(shown + "AA"))
+                                           : static_cast<int16_t>(TextWidthOf(item));
+    box.x = static_cast<int16_t>(std::max(0, (graph::GetMaxX() - w) / 2));
+    box.y = static_cast<int16_t>(graph::GetMaxY() / 2);
+    OpenMenu(box, true);
+    DrawTitleBar(box, true);
+    keyEvent.pressed = false;
+    devices::WaitPress(1);
+    // The key that ended the wait is kept, so one Enter closes the box.
+    int16_t chosen = 0;
+    SubmenuChoice(box, chosen, true);
+    RestoreArea(status);
+    RestoreArea(status);
+    devices::WaitRelease(1);
+    FreeMenu(box);
+    keyEvent.pressed = false;
+}
+
+void ShowMessage(std::string_view text) {
+    MessageBox(text);
+    devices::SetMousePos(devices::PointerX, 10);
+}
+
+}  // namespace ui

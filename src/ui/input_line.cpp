@@ -1,0 +1,257 @@
+// The entry line and the number entries built on it.
+#include "ui/input_line.h"
+
+#include <algorithm>
+
+#include "devices/input.h"
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "ui/area_stack.h"
+#include "ui/colour_scheme.h"
+#include "ui/dialogs.h"
+#include "ui/toolkit_graphics.h"
+
+namespace ui {
+
+namespace {
+
+using devices::keyEvent;
+
+constexpr size_t kShortStringMax = 255;
+constexpr const char* kReenter = "Error!.   Reenter data ?";
+
+// Redraws the line: the old text in the back colour, the new in the fore colour.
+void Redraw(int16_t x, int16_t base, const std::string& old, const std::string& now, uint16_t back,
+            uint16_t fore) {
+    devices::CaretOff();
+    devices::HidePointer();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetTextJustify(graph::LeftText, graph::BottomText);
+    graph::SetColor(back);
+    graph::MoveTo(x, base);
+    ShowText(old);
+    graph::SetColor(fore);
+    graph::MoveTo(x, base);
+    ShowText(now);
+    devices::ShowPointer();
+}
+
+bool ParseInteger(const std::string& text, int16_t& value) {
+    int32_t v = 0;
+    int16_t code = 0;
+    if (text.empty()) return false;
+    machine::Val(text, v, code);
+    if (code != 0 || v < -32768 || v > 32767) return false;
+    value = static_cast<int16_t>(v);
+    return true;
+}
+
+bool ParseReal(const std::string& text, double& value) {
+    double v = 0;
+    int16_t code = 0;
+    if (text.empty()) return false;
+    machine::Val(text, v, code);
+    if (code != 0) return false;
+    value = v;
+    return true;
+}
+
+// One number with re-entry: the refused text is shown again; a declined
+// re-entry gives 0.
+template <typename T, typename Parse>
+void AskOne(std::string_view prompt, std::string_view defaultText, T& out, Parse parse) {
+    std::string text(defaultText);
+    for (;;) {
+        InputLine(prompt, text, text);
+        if (parse(text, out)) return;
+        if (!AskYesNo(kReenter)) {
+            text = "0";
+            out = 0;
+            return;
+        }
+        devices::WaitAllReleased();
+    }
+}
+
+}  // namespace
+
+void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t maxLen, bool insert,
+              std::string& text, uint16_t backColour, uint16_t textColour, bool bevel) {
+    const int16_t lh = toolkit.lineHeight;
+    const int16_t charW = static_cast<int16_t>(graph::TextWidth("X"));
+    maxLen = std::clamp<int16_t>(maxLen, 0, static_cast<int16_t>(kShortStringMax));
+    if (text.size() > static_cast<size_t>(maxLen)) text.resize(static_cast<size_t>(maxLen));
+    const std::string original = text;
+    const int16_t base = static_cast<int16_t>(y + lh);
+    uint16_t colour = graph::GetColor();
+
+    devices::HidePointer();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetTextJustify(graph::LeftText, graph::BottomText);
+    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+    Rect field{static_cast<int16_t>(x - marginX), static_cast<int16_t>(y - marginY),
+               static_cast<int16_t>(std::min<int32_t>(x + marginX + int32_t{maxLen} * charW, 32767)),
+               static_cast<int16_t>(y + marginY + lh)};
+    if (bevel) {
+        graph::SetColor(15);
+        graph::Line(static_cast<int16_t>(field.x1 - 1), static_cast<int16_t>(field.y1 - 1),
+                    static_cast<int16_t>(field.x2 + 1), static_cast<int16_t>(field.y1 - 1));
+        graph::Line(static_cast<int16_t>(field.x1 - 1), static_cast<int16_t>(field.y1 - 1),
+                    static_cast<int16_t>(field.x1 - 1), static_cast<int16_t>(field.y2 + 1));
+        graph::SetColor(8);
+        graph::Line(static_cast<int16_t>(field.x1 - 1), static_cast<int16_t>(field.y2 + 1),
+                    static_cast<int16_t>(field.x2 + 1), static_cast<int16_t>(field.y2 + 1));
+        graph::Line(static_cast<int16_t>(field.x2 + 1), static_cast<int16_t>(field.y1 - 1),
+                    static_cast<int16_t>(field.x2 + 1), static_cast<int16_t>(field.y2 + 1));
+    }
+    graph::SetColor(backColour);
+    FillRect(field);
+    graph::SetColor(textColour);
+    graph::MoveTo(x, base);
+    ShowText(text);
+    devices::ShowPointer();
+
+    devices::caret.enabled = true;
+    devices::caret.vertical = insert;
+    int16_t column = 1;
+    bool firstKey = true;
+    for (;;) {
+        int16_t caretX = static_cast<int16_t>(x + charW * (column - 1));
+        if (devices::caret.x != caretX || devices::caret.y != base) {
+            devices::CaretOff();
+            devices::caret.x = caretX;
+            devices::caret.y = base;
+        }
+        keyEvent.pressed = false;
+        keyEvent.direction = devices::kDirNone;
+        devices::WaitPress(1);
+        if (!keyEvent.pressed) break;  // a mouse button accepts
+        const uint8_t ch = keyEvent.ch;
+        const int16_t d = ch == 0 ? keyEvent.direction : devices::kDirNone;
+        const bool wasFirst = firstKey;
+        firstKey = false;
+        if (ch >= 1 && ch <= 26 && ch != 8) break;
+        if (ch == 0 && d != devices::kDirRight && d != devices::kDirLeft && d != devices::kDirHome &&
+            d != devices::kDirEnd && d != devices::kDirIns && d != devices::kDirDel && d != devices::kDirEsc)
+            break;
+        const size_t len = text.size();
+        if (ch > 26) {
+            std::string old = text;
+            if (wasFirst) {
+                text.clear();
+                column = 1;
+            }
+            size_t at = static_cast<size_t>(column - 1);
+            if (insert) {
+                if (text.size() < static_cast<size_t>(maxLen)) text.insert(std::min(at, text.size()), 1, static_cast<char>(ch));
+            } else if (column <= maxLen) {
+                if (at < text.size()) text[at] = static_cast<char>(ch);
+                else text.push_back(static_cast<char>(ch));
+            }
+            Redraw(x, base, old, text, backColour, textColour);
+            column = static_cast<int16_t>(std::max<int>(1, std::min<int>(column + 1, maxLen)));
+            column = static_cast<int16_t>(std::min<size_t>(column, text.size() + 1));
+        } else if (ch == 8) {
+            if (column > 1 && static_cast<size_t>(column - 2) < len) {
+                std::string old = text;
+                text.erase(static_cast<size_t>(column - 2), 1);
+                --column;
+                Redraw(x, base, old, text, backColour, textColour);
+            }
+        } else if (d == devices::kDirRight) {
+            if (column + 1 <= maxLen && static_cast<size_t>(column + 1) <= len + 1) ++column;
+        } else if (d == devices::kDirLeft) {
+            if (column > 1) --column;
+        } else if (d == devices::kDirHome) {
+            column = 1;
+        } else if (d == devices::kDirEnd) {
+            column = static_cast<int16_t>(std::max<int>(1, std::min<int>(static_cast<int>(len) + 1, maxLen)));
+        } else if (d == devices::kDirIns) {
+            insert = !insert;
+            devices::CaretOff();
+            devices::caret.vertical = insert;
+        } else if (d == devices::kDirDel) {
+            if (column <= maxLen && static_cast<size_t>(column) <= len) {
+                std::string old = text;
+                text.erase(static_cast<size_t>(column - 1), 1);
+                Redraw(x, base, old, text, backColour, textColour);
+            }
+        } else if (d == devices::kDirEsc) {
+            std::string old = text;
+            text = original;
+            Redraw(x, base, old, text, backColour, textColour);
+            column = 1;
+            machine::Delay(375);
+            break;
+        }
+    }
+    devices::CaretOff();
+    devices::caret.enabled = false;
+    graph::SetColor(colour);
+}
+
+void InputLine(std::string_view prompt, std::string& result, std::string_view defaultText) {
+    std::string defaults(defaultText.substr(0, std::min(defaultText.size(), kShortStringMax)));
+    std::string shownPrompt(prompt.substr(0, std::min(prompt.size(), kShortStringMax)));
+    if (machine::Tracing())
+        machine::Trace("prompt " + machine::TraceQuote(shownPrompt) + " " + machine::TraceQuote(defaults));
+    const int16_t maxX = graph::GetMaxX(), maxY = graph::GetMaxY();
+    const int16_t lh = toolkit.lineHeight;
+    const int16_t left = static_cast<int16_t>(maxX / 3);
+    const int16_t top = static_cast<int16_t>(maxY / 3);
+    int32_t w = defaults.size() < shownPrompt.size()
+                    ? int32_t{TextWidthOf(shownPrompt)} + 2 * scheme.marginX
+                    : int32_t{TextWidthOf(defaults)} + scheme.marginX;
+    Rect box{static_cast<int16_t>(left - scheme.marginX), top,
+             static_cast<int16_t>(std::min<int32_t>(left + w, maxX)),
+             static_cast<int16_t>(top + 2 * lh + 2 * scheme.marginY + 2 * toolkit.inputPadding)};
+    result = defaults;
+    const int16_t maxLen = static_cast<int16_t>(std::max(result.size(), shownPrompt.size()));
+    // The entry field may reach past the box: the saved area covers both.
+    int32_t fieldRight = left + 2 + int32_t{maxLen} * graph::TextWidth("X");
+    Rect saved{box.x1, box.y1,
+               static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(box.x2 + toolkit.shadowDX, fieldRight), maxX)),
+               static_cast<int16_t>(std::min<int32_t>(box.y2 + toolkit.shadowDY, maxY))};
+    uint16_t colour = graph::GetColor();
+    int16_t status = 0;
+    SaveArea(saved, status);
+    devices::HidePointer();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+    graph::SetTextJustify(graph::LeftText, graph::BottomText);
+    graph::SetColor(static_cast<uint16_t>(scheme.shadowColour));
+    FillRect(Rect{static_cast<int16_t>(box.x1 + toolkit.shadowDX), static_cast<int16_t>(box.y1 + toolkit.shadowDY),
+                  static_cast<int16_t>(box.x2 + toolkit.shadowDX), static_cast<int16_t>(box.y2 + toolkit.shadowDY)});
+    graph::SetColor(static_cast<uint16_t>(scheme.panelColour));
+    FillRect(box);
+    graph::SetColor(static_cast<uint16_t>(scheme.textColour));
+    FrameRect(box);
+    graph::MoveTo(left, static_cast<int16_t>(top + lh));
+    ShowText(shownPrompt);
+    devices::ShowPointer();
+    devices::WaitRelease(1);
+    EditLine(left, static_cast<int16_t>(top + lh), 2, 0, maxLen, true, result,
+             static_cast<uint16_t>(scheme.panelColour), static_cast<uint16_t>(scheme.textColour), false);
+    keyEvent.pressed = false;
+    RestoreArea(status);
+    devices::WaitRelease(1);
+    graph::SetColor(colour);
+    if (machine::Tracing()) machine::Trace("entered " + machine::TraceQuote(result));
+}
+
+void AskIntegers(std::string_view prompt1, std::string_view prompt2, std::string_view default1,
+                 std::string_view default2, int16_t& first, int16_t& second) {
+    AskOne(prompt1, default1, first, ParseInteger);
+    if (prompt2.empty()) return;
+    AskOne(prompt2, default2, second, ParseInteger);
+}
+
+void AskReals(std::string_view prompt1, std::string_view prompt2, std::string_view default1,
+              std::string_view default2, double& first, double& second) {
+    AskOne(prompt1, default1, first, ParseReal);
+    if (prompt2.empty()) return;
+    AskOne(prompt2, default2, second, ParseReal);
+}
+
+}  // namespace ui
