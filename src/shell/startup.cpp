@@ -4,6 +4,13 @@
 #include "shell/program.h"
 #include "shell/startup.h"
 
+#include "devices/input.h"
+#include "shell/colour_picker.h"
+#include "shell/draw_state.h"
+#include "shell/main_loop.h"
+#include "shell/menu_tree.h"
+#include "shell/set_commands.h"
+
 #include "canvas/canvas.h"
 #include "canvas/palette.h"
 #include "platform/graph/graph.h"
@@ -50,14 +57,14 @@ void SetUpGraphics() {
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
     // 3.6 the toolkit's line height
     // 3.7 the toolkit's areas, EMS detection and "Rarrow.CUR" (GM_initAreas)
-    // 3.8 the toolkit's after-poll hook := SpaceBarHook
+    devices::AfterPollHook = SpaceBarHook;
     canvas::SetUpCanvasSegment();
     // 3.10 input-line frame style := 3
 }
 
 // Step 4: drawing settings, picker geometry, file names and the buffers.
 void StartUpDefaults() {
-    // drawing settings and the picker geometry
+    InitDrawState();
     // file names
     // the undo buffer (64000 bytes, zeroed)
     canvas::AllocatePalettes();
@@ -66,7 +73,7 @@ void StartUpDefaults() {
 // Step 5: row buffers, the text font, the working palette from the DAC.
 void StartUpBuffers() {
     canvas::AllocateRowBuffers();
-    // DrawState.textFont := 1 (triplex)
+    DrawState.textFont = 1;
     canvas::ReadDacPalette(*canvas::WorkingPalette);
 }
 
@@ -97,11 +104,13 @@ void ShowPointerAndRanges() {
 
 // Step 10: the menus, then the settings' submenus.
 void BuildAllMenus() {
+    BuildMenus();
+    BuildSettingsMenus();
 }
 
 // Step 11: an empty canvas in the background colour.
 void ClearCanvas() {
-    const int16_t backColour = 0;
+    const int16_t backColour = DrawState.backColour;
     // hide the pointer
     graph::SetWriteMode(graph::CopyPut);
     graph::SetFillStyle(graph::SolidFill, backColour);
@@ -111,16 +120,10 @@ void ClearCanvas() {
     // show the pointer
 }
 
-// Step 12: until the main loop is in, Esc or the window's close button ends the run.
+// Step 12: the main loop, until Quit is confirmed.
 void RunMainLoop() {
-    for (;;) {
-        if (machine::TakeCloseRequest()) return;
-        if (machine::KeyPressed()) {
-            char key = machine::ReadKey();
-            if (key == 27) return;
-            if (key == 0) machine::ReadKey();
-        }
-    }
+    InitMainLoop();
+    MainLoop();
 }
 
 // Step 13: graphics closed, text mode 3, the closing screen.
