@@ -1,0 +1,501 @@
+// The PCX codec on the machine: the mode table and settings, the 256-colour
+// reader and writer byte for byte, palettes, bad input, and saving safely.
+#include <functional>
+
+#include "pcx_test_support.h"
+
+using namespace pcxtest;
+using namespace pcx;
+
+namespace {
+
+constexpr size_t kData = 128;  // pixel data start
+
+class PcxCodec : public MachineFixture {};
+
+// ------------------------------------------------------------ module
+
+TEST_F(PcxCodec, ModeTableHas22NamedEntries) {
+    DisplayMode m{};
+    for (int16_t i = 0; i < kPcxModeCount; ++i) {
+        ASSERT_TRUE(PcxGetModeRecord(i, m)) << i;
+        EXPECT_EQ(m.index, i);
+        EXPECT_EQ(m.name[0], 20);
+        EXPECT_NE(m.name[20], 0) << "names are blank-padded, not cut: " << i;
+        for (uint8_t z : m.zero) EXPECT_EQ(z, 0);
+    }
+    EXPECT_FALSE(PcxGetModeRecord(-1, m));
+    EXPECT_FALSE(PcxGetModeRecord(22, m));
+
+    ASSERT_TRUE(PcxGetModeRecord(8, m));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m.name + 1), 20), "VGA 320x200x256     ");
+    EXPECT_EQ(m.biosMode, 0x13);
+    EXPECT_EQ(m.bits, 8);
+    EXPECT_EQ(m.width, 320);
+    EXPECT_EQ(m.height, 200);
+    EXPECT_EQ(m.segment, 0xA000);
+    EXPECT_EQ(m.paletteKind, kPaletteVga256);
+    ASSERT_TRUE(PcxGetModeRecord(16, m));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m.name + 1), 20), "Paradise 640x400x256");
+    ASSERT_TRUE(PcxGetModeRecord(9, m));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m.name + 1), 20), "Hercules 720x348x2  ");
+    EXPECT_EQ(m.segment, 0xB000);
+    EXPECT_EQ(m.pageSize, 0x8000);
+    ASSERT_TRUE(PcxGetModeRecord(2, m));
+    EXPECT_EQ(m.planes, 4);
+    EXPECT_EQ(m.pages, 8);
+    EXPECT_EQ(m.paletteKind, kPaletteEga16);
+}
+
+TEST_F(PcxCodec, ModeSelection) {
+    InitPcx();
+    EXPECT_EQ(PcxGetMode(), kPcxBadMode);  // none selected at start
+    for (int16_t bad : {int16_t(-1), int16_t(22), int16_t(-32768), int16_t(300)})
+        EXPECT_EQ(PcxSetMode(bad), kPcxBadMode) << bad;
+    EXPECT_EQ(PcxGetMode(), kPcxBadMode);
+    EXPECT_EQ(PcxSetMode(21), 0);
+    EXPECT_EQ(PcxSetMode(22), kPcxBadMode);
+    EXPECT_EQ(PcxGetMode(), 21);  // a refused index changes nothing
+    EXPECT_EQ(PcxSetMode(0), 0);
+    EXPECT_EQ(PcxGetMode(), 0);
+}
+
+TEST_F(PcxCodec, WorkBufferSizes) {
+    static uint8_t big[4096];
+    struct Case { uint16_t size; int16_t status; };
+    for (Case c : {Case{1, kPcxBufferTooSmall}, Case{2047, kPcxBufferTooSmall}, Case{2048, 0},
+                   Case{4096, 0}, Case{0, 0}})
+        EXPECT_EQ(PcxSetWorkBuffer(big, c.size), c.status) << c.size;
+}
+
+// ------------------------------------------------------------ writer
+
+struct WriterCase {
+    const char* name;
+    std::function<void(uint8_t* canvas)> paint;
+    Bytes dataStart;  // expected first bytes of the pixel data
+    Bytes dataEnd;    // expected last bytes before the trailer
+};
+
+void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
+
+class PcxWriter : public PcxCodec, public ::testing::WithParamInterface<WriterCase> {};
+
+TEST_P(PcxWriter, EncodesAsWritten) {
+    const WriterCase& c = GetParam();
+    std::memset(Video(), 0, 64000);
+    c.paint(Video());
+    ASSERT_EQ(PcxSaveFile("OUT.PCX", 0, 0, 319, 199, 0), 0);
+    Bytes file = Get("OUT.PCX");
+    ASSERT_GE(file.size(), kData + kPcxTrailerSize);
+    const size_t dataEnd = file.size() - kPcxTrailerSize;
+    ASSERT_GE(dataEnd - kData, c.dataStart.size());
+    EXPECT_EQ(Bytes(file.begin() + kData, file.begin() + kData + c.dataStart.size()), c.dataStart);
+    ASSERT_GE(dataEnd - kData, c.dataEnd.size());
+    EXPECT_EQ(Bytes(file.begin() + dataEnd - c.dataEnd.size(), file.begin() + dataEnd), c.dataEnd);
+}
+
+Bytes Repeat(Bytes unit, int times) {
+    Bytes out;
+    for (int i = 0; i < times; ++i) out.insert(out.end(), unit.begin(), unit.end());
+    return out;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// An empty row: five runs of 63 and one of 5.
+const Bytes kZeroRow = Cat({Repeat({0xFF, 0x00}, 5), {0xC5, 0x00}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PcxWriter,
+    ::testing::Values(
+        WriterCase{"RowOf320EqualThenAnotherValue",
+                   [](uint8_t* v) {
+                       std::memset(v, 0x07, 320);
+                       v[320] = 0x08;
+                   },
+                   Cat({Repeat({0xFF, 0x07}, 5), {0xC5, 0x07, 0x08}}), {}},
+        WriterCase{"SingleValuesHighAsPairLowAsBareByte",
+                   [](uint8_t* v) {
+                       v[0] = 0xC5;
+                       v[1] = 0x10;
+                       v[2] = 0xC0;
+                       v[3] = 0xBF;
+                       v[4] = 0xBF;
+                   },
+                   {0xC1, 0xC5, 0x10, 0xC1, 0xC0, 0xC2, 0xBF, 0xFF, 0x00}, {}},
+        WriterCase{"RunsEndWithTheRow",
+                   // Row 0 ends in 9s and row 1 begins with them: two runs.
+                   [](uint8_t* v) {
+                       std::memset(v + 310, 9, 20);
+                   },
+                   Cat({Repeat({0xFF, 0x00}, 4), {0xFA, 0x00, 0xCA, 0x09, 0xCA, 0x09}}), {}},
+        WriterCase{"EmptyPictureIsTwelveBytesARow", [](uint8_t*) {}, Repeat(kZeroRow, 200),
+                   kZeroRow},
+        WriterCase{"LastSingleValueAsCountAndValue",
+                   [](uint8_t* v) {
+                       v[63999] = 0x05;
+                       v[319] = 0x05;  // end of row 0 stays a bare byte
+                   },
+                   Cat({Repeat({0xFF, 0x00}, 5), {0xC4, 0x00, 0x05}}),
+                   Cat({Repeat({0xFF, 0x00}, 5), {0xC4, 0x00, 0xC1, 0x05}})},
+        WriterCase{"SixtyFourthEqualByteStartsANewRun",
+                   [](uint8_t* v) {
+                       std::memset(v, 3, 64);
+                       v[64] = 4;
+                   },
+                   {0xFF, 0x03, 0x03, 0x04}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PcxCodec, SavedHeaderAndTrailer) {
+    Bytes palette = DistinctPalette();
+    LoadDac(palette.data());
+    ASSERT_EQ(PcxSaveFile("RECT.PCX", 3, 5, 39, 27, 0), 0);  // 37 x 23: an odd width
+    Bytes f = Get("RECT.PCX");
+    ASSERT_GE(f.size(), kData + kPcxTrailerSize);
+    PcxHeader h;
+    std::memcpy(&h, f.data(), sizeof h);
+    EXPECT_EQ(h.manufacturer, 0x0A);
+    EXPECT_EQ(h.version, 5);
+    EXPECT_EQ(h.encoding, 1);
+    EXPECT_EQ(h.bitsPerPixel, 8);
+    EXPECT_EQ(h.xMin, 3);
+    EXPECT_EQ(h.yMin, 5);
+    EXPECT_EQ(h.xMax, 39);
+    EXPECT_EQ(h.yMax, 27);
+    EXPECT_EQ(h.hRes, 320);
+    EXPECT_EQ(h.vRes, 200);
+    EXPECT_EQ(h.planes, 1);
+    EXPECT_EQ(h.bytesPerLine, 38);  // padded to even
+    EXPECT_EQ(h.paletteInfo, 1);
+    for (uint8_t b : h.palette16) EXPECT_EQ(b, 0);
+    const size_t t = f.size() - kPcxTrailerSize;
+    EXPECT_EQ(f[t], 0x0C);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(f[t + 1 + i], palette[i] * 4) << i;
+}
+
+// ------------------------------------------------------------ reader
+
+struct ReaderCase {
+    const char* name;
+    Bytes file;
+    int16_t x, y;
+    int16_t status;
+    // Expected pixel for every canvas position, -1 for "untouched".
+    std::function<int(int x, int y)> expect;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+class PcxReader : public PcxCodec, public ::testing::WithParamInterface<ReaderCase> {};
+
+constexpr uint8_t kUntouched = 0x77;
+
+TEST_P(PcxReader, Decodes) {
+    const ReaderCase& c = GetParam();
+    std::memset(Video(), kUntouched, 65536);
+    Put("IN.PCX", c.file);
+    EXPECT_EQ(PcxDisplayFile("IN.PCX", c.x, c.y, 0), c.status);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int want = c.expect(x, y);
+            ASSERT_EQ(Video()[y * 320 + x], want < 0 ? kUntouched : want) << "at " << x << "," << y;
+        }
+    for (int i = 64000; i < 65536; ++i) ASSERT_EQ(Video()[i], kUntouched) << "past the canvas " << i;
+}
+
+uint8_t Pattern(int x, int y) { return uint8_t((x * 3 + y * 5) & 0xFF); }
+
+Bytes PatternPixels(int w, int h, int bpl) {
+    Bytes px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < bpl; ++x) px.push_back(x < w ? Pattern(x, y) : 0xEE);
+    return px;
+}
+
+Bytes PatternFile(int w, int h, int bpl) {
+    Bytes f = FileBytes(Header(w, h, bpl), EncodePairs(PatternPixels(w, h, bpl)));
+    AppendTrailer(f, 0x0C, Bytes(768, 0));
+    return f;
+}
+
+Bytes Prefix(Bytes f, size_t n) {
+    f.resize(n);
+    return f;
+}
+
+Bytes WithByte(Bytes f, size_t at, uint8_t v) {
+    f[at] = v;
+    return f;
+}
+
+PcxHeader WithExtents(int xMin, int xMax, int yMin, int yMax, int bpl) {
+    PcxHeader h = Header(1, 1);
+    h.xMin = uint16_t(xMin);
+    h.xMax = uint16_t(xMax);
+    h.yMin = uint16_t(yMin);
+    h.yMax = uint16_t(yMax);
+    h.bytesPerLine = uint16_t(bpl);
+    return h;
+}
+
+const auto kNothing = [](int, int) { return -1; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PcxReader,
+    ::testing::Values(
+        ReaderCase{"RunsMayCrossRows", FileBytes(Header(4, 2), {0xC8, 0x09}), 0, 0, 0,
+                   [](int x, int y) { return x < 4 && y < 2 ? 9 : -1; }},
+        ReaderCase{"NotPcxRefusedBeforeAnyPixel", WithByte(PatternFile(8, 8, 8), 0, 0x0B), 0, 0,
+                   kPcxNotPcx, kNothing},
+        ReaderCase{"WidePictureCutAtTheRightEdge", PatternFile(401, 3, 402), 0, 0, 0,
+                   [](int x, int y) { return y < 3 ? Pattern(x, y) : -1; }},
+        ReaderCase{"TallPictureStopsAfterRow199", PatternFile(2, 260, 2), 0, 0, 0,
+                   [](int x, int y) { return x < 2 ? Pattern(x, y) : -1; }},
+        ReaderCase{"OddWidthFillBytesSkipped", PatternFile(5, 3, 6), 0, 0, 0,
+                   [](int x, int y) { return x < 5 && y < 3 ? Pattern(x, y) : -1; }},
+        ReaderCase{"PlacedAndCutAtBothEdges", PatternFile(10, 10, 10), 315, 195, 0,
+                   [](int x, int y) {
+                       return x >= 315 && y >= 195 ? Pattern(x - 315, y - 195) : -1;
+                   }},
+        ReaderCase{"NegativePositionCutsTopLeft", PatternFile(10, 10, 10), -4, -6, 0,
+                   [](int x, int y) { return x < 6 && y < 4 ? Pattern(x + 4, y + 6) : -1; }},
+        ReaderCase{"RunOfLengthZeroDrawsNothing",
+                   FileBytes(Header(3, 1), {0xC0, 0x55, 0x01, 0x02, 0x03}), 0, 0, 0,
+                   [](int x, int y) { return y == 0 && x < 3 ? x + 1 : -1; }},
+        ReaderCase{"VersionIgnoredForPixels", WithByte(PatternFile(4, 4, 4), 1, 3), 0, 0, 0,
+                   [](int x, int y) { return x < 4 && y < 4 ? Pattern(x, y) : -1; }},
+        // Bad input: a status of the table, or a clean end, never out of bounds.
+        ReaderCase{"EmptyFile", {}, 0, 0, kPcxNotPcx, kNothing},
+        ReaderCase{"CutInsideTheHeader", Prefix(PatternFile(4, 4, 4), 60), 0, 0, kPcxReadError,
+                   kNothing},
+        ReaderCase{"OnlyAHeader", FileBytes(Header(4, 4), {}), 0, 0, 0, kNothing},
+        ReaderCase{"BytesPerLineZero", FileBytes(Header(4, 4, 0), {1, 2, 3, 4}), 0, 0,
+                   kPcxReadError, kNothing},
+        ReaderCase{"XMaxBelowXMin", FileBytes(WithExtents(10, 2, 0, 3, 4), {1, 2, 3, 4}), 0, 0, 0,
+                   kNothing},
+        ReaderCase{"WiderThan65535", FileBytes(WithExtents(0, 65535, 0, 1, 65535), {0xFF, 4, 5}),
+                   0, 0, 0, [](int x, int y) { return y == 0 && x < 64 ? (x < 63 ? 4 : 5) : -1; }},
+        ReaderCase{"ExtentsFarBeyondTheScreen",
+                   FileBytes(WithExtents(0, 65000, 0, 65000, 65002), Repeat({0xFF, 0xC9}, 3000)), 0,
+                   0, 0, [](int, int y) { return y < 3 ? 0xC9 : -1; }},
+        ReaderCase{"RunValueMissingAtTheEnd", FileBytes(Header(4, 1), {0x05, 0xC3}), 0, 0, 0,
+                   [](int x, int y) { return x == 0 && y == 0 ? 5 : -1; }},
+        ReaderCase{"EndsBeforeTheLastRow",
+                   Prefix(PatternFile(8, 8, 8), 128 + 16 * 3), 0, 0, 0,
+                   [](int x, int y) { return x < 8 && y < 3 ? Pattern(x, y) : -1; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PcxCodec, MissingFileOrDirectoryIsNotOpened) {
+    fs::create_directory(Path("PICS"));
+    std::memset(Video(), kUntouched, 64000);
+    EXPECT_EQ(PcxDisplayFile("NONE.PCX", 0, 0, 0), kPcxOpenFailed);
+    EXPECT_NE(PcxDisplayFile("PICS", 0, 0, 0), 0);
+    PackedPalette pal;
+    EXPECT_EQ(PcxReadPalette(kPcxVga256, "NONE.PCX", pal), kPcxOpenFailed);
+    EXPECT_NE(PcxReadPalette(kPcxVga256, "PICS", pal), 0);
+    EXPECT_EQ(Canvas(), Bytes(64000, kUntouched));
+}
+
+TEST_F(PcxCodec, ModeChecksOfTheReader) {
+    Put("IN.PCX", PatternFile(4, 4, 4));
+    InitPcx();
+    EXPECT_EQ(PcxDisplayFile("IN.PCX", 0, 0, 0), kPcxBadMode);
+    ASSERT_EQ(PcxSetMode(7), 0);  // a mode this program has no reader for
+    EXPECT_EQ(PcxDisplayFile("IN.PCX", 0, 0, 0), kPcxWrongVideoMode);
+    ASSERT_EQ(PcxSetMode(8), 0);
+    SetVideoMode(0x03);
+    EXPECT_EQ(PcxDisplayFile("IN.PCX", 0, 0, 0), kPcxWrongVideoMode);
+    Put("BAD.PCX", WithByte(PatternFile(4, 4, 4), 0, 0));
+    EXPECT_EQ(PcxDisplayFile("BAD.PCX", 0, 0, 0), kPcxNotPcx);  // -5 comes before -7
+}
+
+// Long files cross many buffer refills; every buffer size gives the same picture.
+TEST_F(PcxCodec, RefillsKeepRunsWhole) {
+    static uint8_t buffer2048[2048];
+    static uint8_t buffer20000[20000];
+    Bytes px = RandomBytes(320 * 200, 7);
+    Bytes data;
+    // Mixed literals and runs of every length, some across rows.
+    std::mt19937 rng(11);
+    for (size_t i = 0; i < px.size();) {
+        size_t n = std::min<size_t>(px.size() - i, rng() % 70);
+        if (n == 0 || n > 63) {
+            px[i] &= 0x7F;
+            data.push_back(px[i]);
+            ++i;
+            continue;
+        }
+        for (size_t k = 1; k < n; ++k) px[i + k] = px[i];
+        data.push_back(uint8_t(0xC0 | n));
+        data.push_back(px[i]);
+        i += n;
+    }
+    Bytes f = FileBytes(Header(320, 200), data);
+    AppendTrailer(f, 0x0C, Bytes(768, 0x40));
+    Put("LONG.PCX", f);
+    struct Case { uint8_t* buffer; uint16_t size; };
+    for (Case c : {Case{nullptr, 0}, Case{buffer2048, 2048}, Case{buffer20000, 20000}}) {
+        ASSERT_EQ(PcxSetWorkBuffer(c.buffer, c.size), 0);
+        std::memset(Video(), 0, 64000);
+        ASSERT_EQ(PcxDisplayFile("LONG.PCX", 0, 0, 0), 0) << c.size;
+        ASSERT_EQ(Canvas(), px) << c.size;
+    }
+}
+
+TEST_F(PcxCodec, RoundTripsEveryKindOfPicture) {
+    static uint8_t buffer[2048];
+    struct Case { const char* name; Bytes pixels; };
+    Bytes worst(64000);
+    for (size_t i = 0; i < worst.size(); ++i) worst[i] = uint8_t(0xC0 + (i % 2) + 2 * ((i / 320) % 3));
+    Bytes low = RandomBytes(64000, 3, 0, 0xBF);
+    Bytes bands(64000);
+    for (size_t i = 0; i < bands.size(); ++i) bands[i] = uint8_t((i / 97) % 256);
+    for (const Case& c : {Case{"noise", RandomBytes(64000, 1)}, Case{"worst", worst},
+                          Case{"low", low}, Case{"bands", bands}}) {
+        for (uint16_t size : {uint16_t(0), uint16_t(2048)}) {
+            ASSERT_EQ(PcxSetWorkBuffer(buffer, size), 0);
+            std::memcpy(Video(), c.pixels.data(), 64000);
+            ASSERT_EQ(PcxSaveFile("RT.PCX", 0, 0, 319, 199, 0), 0) << c.name;
+            std::memset(Video(), 0, 64000);
+            ASSERT_EQ(PcxDisplayFile("RT.PCX", 0, 0, 0), 0) << c.name;
+            ASSERT_EQ(Canvas(), c.pixels) << c.name << " buffer " << size;
+        }
+    }
+}
+
+// ------------------------------------------------------------ palettes
+
+TEST_F(PcxCodec, TrailerMarkers) {
+    Bytes palette = DistinctPalette();
+    Bytes times4 = palette;
+    for (auto& v : times4) v = uint8_t(v * 4);
+    struct Case { const char* name; uint8_t version, marker; const Bytes* stored; int16_t status; };
+    const Case cases[] = {
+        {"marker 0Ch is divided by 4", 5, 0x0C, &times4, 0},
+        {"marker 0Ah is taken unchanged", 5, 0x0A, &palette, 0},
+        {"other marker", 5, 0x0B, &palette, kPcxBadPalette},
+        {"version 3", 3, 0x0C, &times4, kPcxNotVersion5},
+    };
+    for (const Case& c : cases) {
+        Bytes f = PatternFile(4, 4, 4);
+        f.resize(f.size() - kPcxTrailerSize);
+        f[1] = c.version;
+        AppendTrailer(f, c.marker, *c.stored);
+        Put("PAL.PCX", f);
+        PackedPalette out;
+        std::memset(out, 0x99, sizeof out);
+        EXPECT_EQ(PcxReadPalette(kPcxVga256, "PAL.PCX", out), c.status) << c.name;
+        if (c.status == 0) {
+            EXPECT_EQ(Bytes(out, out + 768), palette) << c.name;
+        } else {
+            EXPECT_EQ(Bytes(out, out + 768), Bytes(768, 0x99)) << c.name << ": palette left alone";
+        }
+    }
+}
+
+TEST_F(PcxCodec, PaletteOfBadFiles) {
+    PackedPalette out;
+    Put("SHORT.PCX", FileBytes(Header(4, 4), Bytes(100, 1)));  // too short for a trailer
+    EXPECT_EQ(PcxReadPalette(kPcxVga256, "SHORT.PCX", out), kPcxReadError);
+    Put("TINY.PCX", {0x0A, 5, 1});
+    EXPECT_EQ(PcxReadPalette(kPcxVga256, "TINY.PCX", out), kPcxReadError);
+    Bytes notPcx = PatternFile(4, 4, 4);
+    notPcx[0] = 0x42;
+    Put("NOT.PCX", notPcx);
+    EXPECT_EQ(PcxReadPalette(kPcxVga256, "NOT.PCX", out), kPcxNotPcx);
+    Put("OK.PCX", PatternFile(4, 4, 4));
+    EXPECT_EQ(PcxReadPalette(22, "OK.PCX", out), kPcxNoRecord);
+    EXPECT_EQ(PcxReadPalette(-1, "OK.PCX", out), kPcxNoRecord);
+    EXPECT_EQ(PcxReadPalette(kPcxVga256, "OK.PCX", out), 0);
+}
+
+TEST_F(PcxCodec, SetPaletteLoadsTheDac) {
+    Bytes palette = DistinctPalette();
+    ASSERT_EQ(PcxSetPalette(palette.data()), 0);
+    EXPECT_EQ(DacBytes(), palette);
+    InitPcx();
+    EXPECT_EQ(PcxSetPalette(palette.data()), kPcxBadMode);
+    ASSERT_EQ(PcxSetMode(4), 0);  // monochrome: no palette to set
+    EXPECT_EQ(PcxSetPalette(palette.data()), kPcxBadPalette);
+}
+
+TEST_F(PcxCodec, HeaderPalettesOfTheOtherKinds) {
+    struct Case { uint16_t kind; Bytes hardware; };
+    Bytes vga16(48);
+    for (int i = 0; i < 48; ++i) vga16[i] = uint8_t((i * 5) & 63);
+    Bytes ega(17);
+    for (int i = 0; i < 16; ++i) ega[i] = uint8_t((i * 37) & 63);
+    ega[16] = 0;
+    for (const Case& c : {Case{kPaletteCga4, {3, 1}}, Case{kPaletteCga2, {9}}, Case{kPaletteEga16, ega},
+                          Case{kPaletteVga16, vga16}}) {
+        uint8_t header[48];
+        ASSERT_EQ(PcxHardwareToHeader(c.kind, c.hardware.data(), header), 0);
+        Bytes back(c.hardware.size());
+        ASSERT_EQ(PcxHeaderToHardware(c.kind, header, back.data()), 0);
+        EXPECT_EQ(back, c.hardware) << "kind " << c.kind;
+    }
+    uint8_t header[48] = {};
+    uint8_t hw[768];
+    EXPECT_EQ(PcxHeaderToHardware(kPaletteMono, header, hw), kPcxBadPalette);
+    EXPECT_EQ(PcxHardwareToHeader(kPaletteVga256, hw, header), kPcxBadPalette);
+    // Register 3Fh (every bit) is white, 07h is the three high-intensity bits.
+    const uint8_t regs[17] = {0x3F, 0x07, 0x38};
+    ASSERT_EQ(PcxHardwareToHeader(kPaletteEga16, regs, header), 0);
+    EXPECT_EQ(Bytes(header, header + 9), (Bytes{0xFF, 0xFF, 0xFF, 0xAA, 0xAA, 0xAA, 0x55, 0x55, 0x55}));
+
+    // Read from a file's header for a 16-colour mode.
+    Bytes f = PatternFile(4, 4, 4);
+    std::memcpy(f.data() + 16, vga16.data(), 48);
+    for (int i = 0; i < 48; ++i) f[16 + i] = uint8_t(vga16[i] * 4 + 3);
+    Put("V16.PCX", f);
+    uint8_t out[768];
+    ASSERT_EQ(PcxReadPalette(7, "V16.PCX", out), 0);
+    EXPECT_EQ(Bytes(out, out + 48), vga16);
+    EXPECT_EQ(PcxReadPalette(4, "V16.PCX", out), kPcxBadPalette);
+}
+
+// ------------------------------------------------------------ saving safely
+
+TEST_F(PcxCodec, FailedSaveLeavesTheOldFile) {
+    const Bytes old = {1, 2, 3, 4, 5};
+    Put("KEEP.PCX", old);
+    SetVideoMode(0x03);
+    EXPECT_EQ(PcxSaveFile("KEEP.PCX", 0, 0, 319, 199, 0), kPcxWrongVideoMode);
+    EXPECT_EQ(Get("KEEP.PCX"), old);
+    SetVideoMode(0x13);
+    InitPcx();
+    EXPECT_EQ(PcxSaveFile("KEEP.PCX", 0, 0, 319, 199, 0), kPcxBadMode);
+    EXPECT_EQ(Get("KEEP.PCX"), old);
+    ASSERT_EQ(PcxSetMode(8), 0);
+    EXPECT_EQ(PcxSaveFile("KEEP.PCX", 400, 0, 500, 10, 0), kPcxWriteError);  // nothing on screen
+    EXPECT_EQ(Get("KEEP.PCX"), old);
+    EXPECT_EQ(PcxSaveFile("NEW.PCX", 0, 0, 319, 199, 0), 0);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"KEEP.PCX", "NEW.PCX"}));
+}
+
+TEST_F(PcxCodec, SaveReplacesAnExistingFile) {
+    Put("PIC.PCX", Bytes(5000, 0xAB));
+    Bytes px = RandomBytes(64000, 5);
+    std::memcpy(Video(), px.data(), 64000);
+    ASSERT_EQ(PcxSaveFile("PIC.PCX", 0, 0, 319, 199, 0), 0);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"PIC.PCX"}));
+    std::memset(Video(), 0, 64000);
+    ASSERT_EQ(PcxDisplayFile("pic.pcx", 0, 0, 0), 0);
+    EXPECT_EQ(Canvas(), px);
+}
+
+TEST_F(PcxCodec, SaveRefusesNamesThatCannotBeFiles) {
+    fs::create_directory(Path("PICS"));
+    for (const char* name : {"*.pcx", "A?.PCX", "", "PICS", "NODIR\\A.PCX"})
+        EXPECT_EQ(PcxSaveFile(name, 0, 0, 319, 199, 0), kPcxOpenFailed) << name;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"PICS"}));
+    EXPECT_EQ(PcxSaveFile("PICS\\IN.PCX", 0, 0, 319, 199, 0), 0);
+    EXPECT_TRUE(fs::exists(Path("PICS") / "IN.PCX"));
+}
+
+}  // namespace
