@@ -107,9 +107,9 @@ void XorHighlight(const Rect& rect) {
     areaStack.restoreMode = graph::XORPut;
     SaveArea(rect, status);
     if (status == kAreaOk) {
+        devices::HidePointer();  // first: the software arrow leaves XOR mode behind
         graph::SetColor(15);
         graph::SetWriteMode(graph::CopyPut);
-        devices::HidePointer();
         FillRect(rect);
         devices::ShowPointer();
         RestoreArea(status);
