@@ -1,0 +1,31 @@
+// The picture a person sees on the machine's display, without the mouse
+// pointer: for back ends that present it and for screenshots.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace machine::screen {
+
+// Code page 437 to Unicode (00h shown as a blank).
+uint32_t Cp437ToUnicode(uint8_t c);
+// The same as UTF-8 bytes.
+std::string Cp437ToUtf8(uint8_t c);
+
+// 8 x 16 glyphs of the 256 characters, one byte a row, bit 7 leftmost.
+using Glyphs = std::array<std::array<uint8_t, 16>, 256>;
+constexpr const char* kUnifontPath = "/usr/share/unifont/unifont.hex";
+// Reads them from unifont's .hex file once; false with a one-line error.
+bool LoadGlyphs(const Glyphs*& glyphs, std::string& error, const std::string& path = kUnifontPath);
+
+// Renders the current display as 8-bit RGB: mode 13h as 320 x 200 through the
+// DAC (6-bit values scaled to 8 bits), text mode as 640 x 400 cells of 8 x 16.
+bool Render(std::vector<uint8_t>& rgb, int& width, int& height, std::string& error);
+
+// Writes an RGB picture as PNG; false with a one-line error.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+              std::string& error);
+
+}  // namespace machine::screen
