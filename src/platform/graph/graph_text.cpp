@@ -160,11 +160,11 @@ Face CurrentFace() {
     }
     if (s.font == DefaultFont) {
         face.cell = true;
-        face.sx = 6.0 / kCapUnits * mx;
-        face.sy = 6.0 / kCapUnits * my;
+        face.sx = 7.0 / kCapUnits * mx;
+        face.sy = 7.0 / kCapUnits * my;
         face.cellWidth = int32_t(std::lround(std::min(8 * mx, double(kCoordLimit))));
         face.height = int32_t(std::lround(std::min(8 * my, double(kCoordLimit))));
-        face.baseOffset = int32_t(std::lround(std::min(6 * my, double(kCoordLimit))));
+        face.baseOffset = int32_t(std::lround(std::min(7 * my, double(kCoordLimit))));
         return face;
     }
     const double base = s.font == SmallFont ? 1.0 / 3.0 : 1.0;

@@ -1,0 +1,323 @@
+// Stroked text: metrics, justification, direction, fonts and the trace.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/graph/graph.h"
+#include "platform/graph/graph_internal.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+using namespace graph;
+namespace fs = std::filesystem;
+
+uint8_t* Vram() { return machine::Segment(machine::kVideoSegment); }
+
+struct Box {
+    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+    int count = 0;
+    bool Empty() const { return count == 0; }
+    int Width() const { return x2 - x1 + 1; }
+    int Height() const { return y2 - y1 + 1; }
+};
+
+// The pixels set on the screen.
+Box Drawn() {
+    Box b;
+    for (int i = 0; i < 64000; ++i) {
+        if (!Vram()[i]) continue;
+        const int x = i % 320, y = i / 320;
+        b.x1 = std::min(b.x1, x);
+        b.x2 = std::max(b.x2, x);
+        b.y1 = std::min(b.y1, y);
+        b.y2 = std::max(b.y2, y);
+        ++b.count;
+    }
+    return b;
+}
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine::host::Reset(machine::Settings{});
+        InitGraphLibrary();
+        std::memset(Vram(), 0, 65536);
+        SetColor(15);
+    }
+    void TearDown() override {
+        machine::host::SetTraceSink(nullptr);
+        InitGraphLibrary();
+    }
+    static void Clear() { std::memset(Vram(), 0, 64000); }
+};
+
+TEST_F(TextTest, SmallFontFitsTheToolkitsPlaces) {
+    SetTextStyle(SmallFont, HorizDir, UserCharSize);
+    EXPECT_EQ(GraphResult(), grOk);
+    const int h = TextHeight("H");
+    EXPECT_TRUE(h == 6 || h == 7) << h;
+    // The yes/no box writes "Yes" at (91, 137) into the cell (89, 137)-(111, 149).
+    EXPECT_LE(TextWidth("Yes"), 21);
+    SetTextJustify(LeftText, TopText);
+    OutTextXY(91, 137, "Yes");
+    const Box b = Drawn();
+    ASSERT_FALSE(b.Empty());
+    EXPECT_GT(b.x1, 89);
+    EXPECT_LT(b.x2, 111);
+    EXPECT_GE(b.y1, 137);
+    EXPECT_LT(b.y2, 149);
+    // A capital drawn left and bottom justified stands on the current point.
+    Clear();
+    SetTextJustify(LeftText, BottomText);
+    OutTextXY(50, 50, "H");
+    const Box hb = Drawn();
+    EXPECT_EQ(hb.y2, 50);
+    EXPECT_EQ(hb.Height(), h + 1);   // strokes include both ends
+}
+
+TEST_F(TextTest, LargeFontsAreAboutThreeTimesTheSmallOne) {
+    SetTextStyle(SmallFont, HorizDir, UserCharSize);
+    const int small = TextHeight("H");
+    for (int16_t font : {TriplexFont, SansSerifFont, GothicFont}) {
+        SetTextStyle(font, HorizDir, UserCharSize);
+        EXPECT_EQ(GraphResult(), grOk) << font;
+        const int h = TextHeight("H");
+        EXPECT_GE(h, small * 5 / 2) << font;
+        EXPECT_LE(h, small * 7 / 2) << font;
+        EXPECT_GT(TextWidth("Wide"), TextWidth("W")) << font;
+    }
+}
+
+TEST_F(TextTest, SizesScale) {
+    SetTextStyle(TriplexFont, HorizDir, UserCharSize);
+    const int w = TextWidth("Scale"), h = TextHeight("Scale");
+    SetUserCharSize(3, 1, 2, 1);
+    EXPECT_NEAR(TextWidth("Scale"), 3 * w, 5);
+    EXPECT_NEAR(TextHeight("Scale"), 2 * h, 1);
+    SetUserCharSize(1, 2, 1, 2);
+    EXPECT_NEAR(TextWidth("Scale"), w / 2, 5);
+    SetUserCharSize(0, 1, 1, 1);
+    EXPECT_EQ(TextWidth("Scale"), 0);
+    SetUserCharSize(1, 0, 1, 1);   // refused
+    EXPECT_EQ(GraphResult(), grError);
+    EXPECT_EQ(TextWidth("Scale"), 0);
+    SetTextStyle(TriplexFont, HorizDir, 2);
+    EXPECT_NEAR(TextWidth("Scale"), 2 * w, 5);
+    EXPECT_EQ(TextHeight("Scale"), 2 * h);
+    TextSettingsType ts;
+    GetTextSettings(ts);
+    EXPECT_EQ(ts.font, TriplexFont);
+    EXPECT_EQ(ts.charSize, 2);
+}
+
+TEST_F(TextTest, JustificationPlacesTheTextBox) {
+    SetTextStyle(SansSerifFont, HorizDir, UserCharSize);
+    const int w = TextWidth("HIH"), h = TextHeight("HIH");
+    struct Case { int16_t horiz, vert; int left, top; };   // expected box corner
+    const int x = 160, y = 100;
+    const Case cases[] = {
+        {LeftText, TopText, x, y},          {LeftText, BottomText, x, y - h},
+        {CenterText, CenterText, x - w / 2, y - h / 2},
+        {RightText, TopText, x - w, y},     {RightText, BottomText, x - w, y - h},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        SetTextJustify(c.horiz, c.vert);
+        OutTextXY(x, y, "HIH");
+        const Box b = Drawn();
+        // Capitals fill the box's height; side bearings keep them inside it.
+        EXPECT_EQ(b.y1, c.top) << c.horiz << c.vert;
+        EXPECT_EQ(b.y2, c.top + h) << c.horiz << c.vert;
+        EXPECT_GE(b.x1, c.left) << c.horiz << c.vert;
+        EXPECT_LE(b.x2, c.left + w) << c.horiz << c.vert;
+        EXPECT_GT(b.Width(), w * 2 / 3) << c.horiz << c.vert;
+    }
+    SetTextJustify(3, TopText);
+    EXPECT_EQ(GraphResult(), grError);
+}
+
+TEST_F(TextTest, VerticalTextReadsBottomToTop) {
+    SetTextStyle(TriplexFont, VertDir, UserCharSize);
+    SetTextJustify(LeftText, BottomText);
+    OutTextXY(100, 150, "L");
+    const Box one = Drawn();
+    ASSERT_FALSE(one.Empty());
+    EXPECT_GT(one.Height(), 0);
+    // The L's foot lies along the base line, which is the right-hand side of
+    // a quarter turn counter-clockwise: the fullest column is at the right.
+    int bestX = -1, best = -1;
+    for (int x = one.x1; x <= one.x2; ++x) {
+        int n = 0;
+        for (int y = one.y1; y <= one.y2; ++y) n += Vram()[y * 320 + x] != 0;
+        if (n >= best) { best = n; bestX = x; }
+    }
+    EXPECT_GE(bestX, one.x2 - 2);
+    // Letters added after it go upwards, the first stays where it was.
+    std::vector<uint8_t> first(Vram(), Vram() + 64000);
+    Clear();
+    OutTextXY(100, 150, "LLL");
+    const Box three = Drawn();
+    EXPECT_EQ(three.y2, one.y2);
+    EXPECT_LT(three.y1, one.y1 - 2 * (one.Height() / 2));
+    for (int i = 0; i < 64000; ++i)
+        if (first[i]) ASSERT_NE(Vram()[i], 0) << i % 320 << "," << i / 320;
+    // The vertical box is TextHeight wide and TextWidth high.
+    EXPECT_LE(three.Height(), TextWidth("LLL") + 1);
+    EXPECT_LE(three.Width(), TextHeight("LLL") + 1);
+}
+
+TEST_F(TextTest, OutTextAdvancesOnlyForHorizontalLeftText) {
+    SetTextStyle(SmallFont, HorizDir, UserCharSize);
+    SetTextJustify(LeftText, BottomText);
+    MoveTo(10, 50);
+    OutText("Menu");
+    EXPECT_EQ(GetX(), 10 + TextWidth("Menu"));
+    EXPECT_EQ(GetY(), 50);
+    // Drawn in pieces or at once, the same pixels: the toolkit overlays hot letters.
+    std::vector<uint8_t> pieces(Vram(), Vram() + 64000);
+    Clear();
+    OutTextXY(10, 50, "Me");
+    OutTextXY(int16_t(10 + TextWidth("Me")), 50, "nu");
+    EXPECT_EQ(std::memcmp(pieces.data(), Vram(), 64000), 0);
+
+    SetTextJustify(CenterText, BottomText);
+    MoveTo(10, 50);
+    OutText("Menu");
+    EXPECT_EQ(GetX(), 10);
+    SetTextStyle(SmallFont, VertDir, UserCharSize);
+    SetTextJustify(LeftText, BottomText);
+    OutText("Menu");
+    EXPECT_EQ(GetX(), 10);
+}
+
+TEST_F(TextTest, TextIsClippedToTheViewport) {
+    SetTextStyle(GothicFont, HorizDir, 4);
+    SetViewPort(100, 50, 140, 70, true);
+    SetTextJustify(CenterText, CenterText);
+    OutTextXY(20, 10, "Gothic text");
+    const Box b = Drawn();
+    EXPECT_FALSE(b.Empty());
+    EXPECT_GE(b.x1, 100);
+    EXPECT_LE(b.x2, 140);
+    EXPECT_GE(b.y1, 50);
+    EXPECT_LE(b.y2, 70);
+    // Absurd sizes and positions end and stay on the screen.
+    SetViewPort(0, 0, 319, 199, true);
+    SetTextStyle(TriplexFont, VertDir, UserCharSize);
+    SetUserCharSize(65535, 1, 65535, 1);
+    OutTextXY(-32768, 32767, std::string(300, 'W'));
+    SetTextStyle(SmallFont, HorizDir, 10);
+    OutTextXY(32767, -32768, "\x01\xff~");
+    for (int i = 64000; i < 65536; ++i) ASSERT_EQ(Vram()[i], 0);
+}
+
+TEST_F(TextTest, EveryStringDrawnIsTraced) {
+    std::vector<std::string> events;
+    machine::host::SetTraceSink([&](uint64_t, const std::string& e) { events.push_back(e); });
+    ASSERT_TRUE(machine::Tracing());
+    SetTextStyle(SmallFont, HorizDir, UserCharSize);
+    SetColor(12);
+    SetViewPort(10, 20, 200, 150, true);
+    MoveTo(5, 6);
+    OutText("Say \"hi\"");
+    SetTextStyle(TriplexFont, VertDir, UserCharSize);
+    OutTextXY(1, 2, "Up");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "text 15 26 2 0 12 " + machine::TraceQuote("Say \"hi\""));
+    EXPECT_EQ(events[1], "text 11 22 1 1 12 \"Up\"");
+}
+
+// A directory with the chosen font files, searched after the current and
+// data directories.
+class FontFilesTest : public TextTest {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        TextTest::SetUp();
+        dir = fs::temp_directory_path() / ("graph_fonts_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        TextTest::TearDown();
+        fs::remove_all(dir);
+    }
+    void UseDir() { detail::HostFontDir() = dir.string(); }
+};
+
+TEST_F(FontFilesTest, MissingFontIsReportedAndAnotherOneDraws) {
+    fs::copy_file("/usr/share/hershey-fonts/rowmans.jhf", dir / "rowmans.jhf");
+    UseDir();
+    SetTextStyle(SmallFont, HorizDir, UserCharSize);
+    EXPECT_EQ(GraphResult(), grOk);
+    SetTextStyle(TriplexFont, HorizDir, UserCharSize);
+    EXPECT_EQ(GraphResult(), grFontNotFound);
+    EXPECT_FALSE(FontAvailable(TriplexFont));
+    EXPECT_TRUE(FontAvailable(DefaultFont));
+    // Drawn with the small font's glyphs at the triplex size.
+    EXPECT_EQ(TextHeight("H"), 21);
+    OutTextXY(10, 10, "Triplex");
+    EXPECT_FALSE(Drawn().Empty());
+}
+
+TEST_F(FontFilesTest, NoFontAtAllDrawsNothingAndSaysSo) {
+    UseDir();
+    EXPECT_FALSE(FontAvailable(DefaultFont));
+    SetTextStyle(GothicFont, HorizDir, UserCharSize);
+    EXPECT_EQ(GraphResult(), grFontNotFound);
+    OutTextXY(10, 10, "Nothing");
+    EXPECT_TRUE(Drawn().Empty());
+    EXPECT_EQ(TextWidth("Nothing"), 0);
+    SetTextStyle(17, HorizDir, UserCharSize);
+    EXPECT_EQ(GraphResult(), grInvalidFont);
+    TextSettingsType ts;
+    GetTextSettings(ts);
+    EXPECT_EQ(ts.font, GothicFont);
+}
+
+TEST_F(FontFilesTest, WrappedAndDamagedRecordsAreRead) {
+    // Wrap every record of the file onto continuation lines of 20 columns
+    // and compare the drawing with the original file's.
+    std::ifstream in("/usr/share/hershey-fonts/futural.jhf");
+    std::ofstream out(dir / "futural.jhf");
+    std::string line;
+    while (std::getline(in, line)) {
+        for (size_t p = 0; p < line.size(); p += 20) out << line.substr(p, 20) << "\r\n";
+    }
+    out.close();
+    SetTextStyle(SansSerifFont, HorizDir, 2);
+    OutTextXY(5, 5, "Wrapped {records} 0123 @#");
+    std::vector<uint8_t> original(Vram(), Vram() + 64000);
+    ASSERT_FALSE(Drawn().Empty());
+    InitGraphLibrary();
+    UseDir();
+    Clear();
+    SetTextStyle(SansSerifFont, HorizDir, 2);
+    EXPECT_EQ(GraphResult(), grOk);
+    OutTextXY(5, 5, "Wrapped {records} 0123 @#");
+    EXPECT_EQ(std::memcmp(original.data(), Vram(), 64000), 0);
+
+    // A file cut off inside a record keeps the glyphs before it.
+    std::ofstream cut(dir / "gothiceng.jhf");
+    std::ifstream full("/usr/share/hershey-fonts/gothiceng.jhf");
+    std::string all((std::istreambuf_iterator<char>(full)), std::istreambuf_iterator<char>());
+    cut << all.substr(0, all.size() / 2);
+    cut.close();
+    InitGraphLibrary();
+    UseDir();
+    Clear();
+    SetTextStyle(GothicFont, HorizDir, UserCharSize);
+    EXPECT_EQ(GraphResult(), grOk);
+    OutTextXY(5, 100, "!#");
+    EXPECT_FALSE(Drawn().Empty());
+    EXPECT_EQ(TextWidth("zz"), 0);   // beyond the cut
+}
+
+}  // namespace
