@@ -4,7 +4,13 @@
 #include "shell/program.h"
 #include "shell/startup.h"
 
+#include "devices/ems.h"
 #include "devices/input.h"
+#include "devices/mouse.h"
+#include "devices/pointer.h"
+#include "edit/undo_snapshot.h"
+#include "tools/tool_frame.h"
+#include "ui/toolkit_graphics.h"
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
 #include "shell/main_loop.h"
@@ -38,7 +44,17 @@ void InitUnits() {
     graph::InitGraphLibrary();
     canvas::InitCanvas();
     canvas::InitPalettes();
-    // mouse layer: show counter 0
+    // mouse layer: show counter 0; the toolkit's input, pointer, EMS and records
+    devices::InitMouseLayer();
+    devices::InitInput();
+    devices::InitPointer();
+    devices::InitEms();
+    ui::InitToolkit();
+    edit::InitUndoBuffer();
+    tools::InitToolPoints();
+    devices::shellLinks.demoRunning = [] { return DemoFlag; };
+    devices::shellLinks.frontColour = [] { return static_cast<uint16_t>(DrawState.frontColour); };
+    devices::shellLinks.openColourPicker = [] { OpenColourPicker(DrawState.frontColour, true); };
     // console: keyboard input and screen output
     // printer port: "LPT1" opened for writing, raw mode
     // printer-definition library
@@ -48,15 +64,19 @@ void InitUnits() {
 // Step 3: graphics mode 13h with the library, the toolkit and the canvas.
 void SetUpGraphics() {
     // 3.1 the mouse layer halves x (mode 13h reports 0..639)
+    devices::HalveX = true;
     if (graph::InstallUserDriver("VGA256", DetectVga256) == graph::grError)
         machine::Halt(kExitDriverOrBreak);
     int16_t driver = graph::Detect, mode = 0;
     graph::InitGraph(driver, mode, "");
     SetBiosVideoMode(0x13);
     // 3.5 panelColour := 40, then the toolkit's graphics set-up (GM_init)
+    ui::GM_init();
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
     // 3.6 the toolkit's line height
+    ui::SetLineHeight();
     // 3.7 the toolkit's areas, EMS detection and "Rarrow.CUR" (GM_initAreas)
+    ui::GM_initAreas();
     devices::AfterPollHook = SpaceBarHook;
     canvas::SetUpCanvasSegment();
     // 3.10 input-line frame style := 3
@@ -67,6 +87,7 @@ void StartUpDefaults() {
     InitDrawState();
     // file names
     // the undo buffer (64000 bytes, zeroed)
+    edit::AllocUndoBuffer();
     canvas::AllocatePalettes();
 }
 
@@ -79,6 +100,7 @@ void StartUpBuffers() {
 
 // Step 6: the mouse, or the keyboard pointer when there is no driver.
 void StartPointer() {
+    devices::StartPointer();
 }
 
 // Step 7: the picture-file library to the current video mode.
@@ -98,8 +120,11 @@ void RunDemoIfAsked() {
 // Step 9: pointer shown, the mouse's ranges, DemoFlag cleared, shown again.
 void ShowPointerAndRanges() {
     // show the pointer; ranges vertical 0..199, horizontal 0..639
+    devices::ShowPointer();
+    devices::SetPointerRange();
     DemoFlag = false;
     // show the pointer
+    devices::ShowPointer();
 }
 
 // Step 10: the menus, then the settings' submenus.
@@ -112,12 +137,14 @@ void BuildAllMenus() {
 void ClearCanvas() {
     const int16_t backColour = DrawState.backColour;
     // hide the pointer
+    devices::HidePointer();
     graph::SetWriteMode(graph::CopyPut);
     graph::SetFillStyle(graph::SolidFill, backColour);
     graph::Bar(0, 0, graph::GetMaxX(), graph::GetMaxY());
     graph::SetColor(backColour);
     graph::Line(0, 0, 0, graph::GetMaxY());
     // show the pointer
+    devices::ShowPointer();
 }
 
 // Step 12: the main loop, until Quit is confirmed.
@@ -128,7 +155,7 @@ void RunMainLoop() {
 
 // Step 13: graphics closed, text mode 3, the closing screen.
 void ShutDown() {
-    graph::CloseGraph();
+    ui::GM_close();
     SetBiosVideoMode(0x03);
     ClosingScreen();
 }
