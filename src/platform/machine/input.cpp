@@ -64,10 +64,11 @@ void TypematicTick() {
     KeyboardState& k = S().keyboard;
     if (!k.held) return;
     uint64_t now = Now();
-    if (now < k.nextRepeatMs) return;
-    Push(k.heldKey);
-    k.nextRepeatMs += kTypematicPeriodMs;
-    if (k.nextRepeatMs <= now) k.nextRepeatMs = now + kTypematicPeriodMs;  // no burst after a long pause
+    // The keyboard repeats on its own clock; a full buffer drops the keys.
+    while (k.nextRepeatMs <= now) {
+        Push(k.heldKey);
+        k.nextRepeatMs += kTypematicPeriodMs;
+    }
 }
 
 void Int16(Registers& r) {

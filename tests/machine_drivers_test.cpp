@@ -1,0 +1,253 @@
+// Mouse, keyboard and expanded-memory drivers as the program calls them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+
+using namespace machine;
+
+namespace {
+
+Registers Mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, void* ptr = nullptr) {
+    Registers r;
+    r.ax = ax; r.bx = bx; r.cx = cx; r.dx = dx; r.ptr = ptr;
+    Intr(0x33, r);
+    return r;
+}
+
+Registers Ems(uint8_t ah, uint16_t bx = 0, uint16_t dx = 0, uint8_t al = 0) {
+    Registers r;
+    r.ah = ah; r.al = al; r.bx = bx; r.dx = dx;
+    Intr(0x67, r);
+    return r;
+}
+
+bool MousePresent() {
+    uint16_t seg, off;
+    GetIntVec(0x33, seg, off);
+    return (seg || off) && Segment(seg)[off] != 0xCF;
+}
+
+bool EmsNamePresent() {
+    Registers r;
+    r.ah = 0x35; r.al = 0x67;
+    Intr(0x21, r);
+    return std::memcmp(Segment(r.es) + 0x0A, "EMMXXXX0", 8) == 0;
+}
+
+TEST(MouseDriver, ResetReadSetAndRanges) {
+    host::Reset(Settings{});
+    ASSERT_TRUE(MousePresent());
+    Registers r = Mouse(0x0000);
+    EXPECT_EQ(r.ax, 0xFFFF);
+    EXPECT_GE(r.bx, 2);
+    Mouse(0x0004, 0, 200, 50);  // SetMousePos(100, 50) with x doubled
+    r = Mouse(0x0003);
+    EXPECT_EQ(r.cx, 200);
+    EXPECT_EQ(r.dx, 50);
+    EXPECT_EQ(r.bx, 0);
+    Mouse(0x0008, 0, 10, 20);
+    Mouse(0x0007, 0, 600, 100);  // min above max: swapped
+    host::SetMouse(639, 199, 0);
+    r = Mouse(0x0003);
+    EXPECT_EQ(r.cx, 600);
+    EXPECT_EQ(r.dx, 20);
+    host::SetMouse(0, 0, 0);
+    r = Mouse(0x0003);
+    EXPECT_EQ(r.cx, 100);
+    EXPECT_EQ(r.dx, 10);
+    EXPECT_EQ(Mouse(0x0021).ax, 0xFFFF);
+}
+
+TEST(MouseDriver, QuickClickIsSeenPressedThenReleased) {
+    host::Reset(Settings{});
+    Mouse(0x0000);
+    host::SetMouse(100, 40, 1);
+    host::SetMouse(110, 40, 0);  // released before the program looked
+    host::SetMouse(120, 40, 2);
+    host::SetMouse(130, 40, 0);
+    EXPECT_TRUE(host::MouseChangePending());
+    uint64_t reads = host::MouseReads();
+    const uint16_t expected[] = {1, 0, 2, 0, 0};
+    for (uint16_t b : expected) EXPECT_EQ(Mouse(0x0003).bx, b);
+    EXPECT_FALSE(host::MouseChangePending());
+    EXPECT_EQ(host::MouseReads(), reads + 5);
+    EXPECT_EQ(Mouse(0x0003).cx, 130) << "the latest position after the latched changes";
+}
+
+TEST(MouseDriver, ShowCounterAndShape) {
+    host::Reset(Settings{});
+    Registers m;
+    m.ax = 0x0013;
+    Intr(0x10, m);
+    Mouse(0x0000);
+    int x, y, hx, hy;
+    const uint16_t *scr, *cur;
+    EXPECT_FALSE(host::PointerVisible(x, y, scr, cur, hx, hy)) << "hidden after reset";
+    Mouse(0x0001);
+    ASSERT_TRUE(host::PointerVisible(x, y, scr, cur, hx, hy));
+    Mouse(0x0001);  // a second show does not need a second hide
+    Mouse(0x0002);
+    EXPECT_FALSE(host::PointerVisible(x, y, scr, cur, hx, hy));
+    Mouse(0x0002);
+    Mouse(0x0001);
+    EXPECT_FALSE(host::PointerVisible(x, y, scr, cur, hx, hy)) << "two hides need two shows";
+    Mouse(0x0001);
+    uint16_t masks[32];
+    for (int i = 0; i < 32; ++i) masks[i] = uint16_t(i * 0x0101);
+    Mouse(0x0009, 3, 5, 0, masks);
+    host::SetMouse(300, 60, 0);
+    ASSERT_TRUE(host::PointerVisible(x, y, scr, cur, hx, hy));
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 60);
+    EXPECT_EQ(hx, 3);
+    EXPECT_EQ(hy, 5);
+    EXPECT_EQ(scr[2], 0x0202);
+    EXPECT_EQ(cur[0], 0x1010);
+    EXPECT_EQ(Segment(kVideoSegment)[60 * 320 + 150], 0) << "never drawn into video memory";
+}
+
+TEST(MouseDriver, NoDriverFailsThePresenceTest) {
+    Settings st;
+    st.mouse = false;
+    host::Reset(st);
+    EXPECT_FALSE(MousePresent());
+    EXPECT_EQ(Mouse(0x0000).ax, 0) << "nobody answers";
+}
+
+TEST(Keyboard, BufferExtendedKeysAndFlush) {
+    host::Reset(Settings{});
+    EXPECT_FALSE(KeyPressed());
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(host::PushKey(uint8_t('a' + i), 0));
+    EXPECT_FALSE(host::PushKey('z', 0)) << "fifteen keys fill the buffer";
+    EXPECT_EQ(ReadKey(), 'a');
+    FlushKeyboard();
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_EQ(host::KeysConsumed(), 15u);
+    host::PushKey(0, 72);
+    EXPECT_EQ(ReadKey(), 0);
+    EXPECT_TRUE(KeyPressed()) << "the scan code is still to come";
+    EXPECT_EQ(ReadKey(), 72);
+    Registers r;
+    host::PushKey(13, 28);
+    r.ah = 0x01;
+    Intr(0x16, r);
+    EXPECT_EQ(r.flags & 0x40, 0);
+    EXPECT_EQ(r.ax, 0x1C0D);
+    r.ah = 0x00;
+    Intr(0x16, r);
+    EXPECT_EQ(r.ax, 0x1C0D);
+    r.ah = 0x01;
+    Intr(0x16, r);
+    EXPECT_NE(r.flags & 0x40, 0);
+}
+
+TEST(Keyboard, HeldKeyRepeatsAtTheTypematicRate) {
+    host::Reset(Settings{});
+    host::HoldKey(0, 77);
+    EXPECT_TRUE(KeyPressed());
+    FlushKeyboard();
+    Delay(450);
+    EXPECT_FALSE(KeyPressed()) << "no repeat before half a second";
+    int keys = 0;
+    for (int i = 0; i < 10; ++i) {
+        Delay(100);
+        while (KeyPressed()) {
+            ReadKey();
+            ReadKey();
+            ++keys;
+        }
+    }
+    EXPECT_NEAR(keys, 30, 1);
+    host::ReleaseKey(77);
+    Delay(200);
+    EXPECT_FALSE(KeyPressed());
+}
+
+TEST(Ems, DetectionAndCounts) {
+    host::Reset(Settings{});
+    ASSERT_TRUE(EmsNamePresent());
+    EXPECT_EQ(Ems(0x40).ah, 0);
+    Registers r = Ems(0x41);
+    EXPECT_EQ(r.ah, 0);
+    uint16_t frame = r.bx;
+    EXPECT_NE(frame, 0);
+    r = Ems(0x42);
+    EXPECT_EQ(r.bx, 64);
+    EXPECT_EQ(r.dx, 64);
+    EXPECT_EQ(Ems(0x46).al, 0x40);
+    EXPECT_EQ(Ems(0x4B).bx, 1) << "the system handle";
+    EXPECT_EQ(Ems(0x99).ah, 0x84);
+
+    Settings off;
+    off.ems = EmsSetting::Off;
+    host::Reset(off);
+    EXPECT_FALSE(EmsNamePresent());
+}
+
+TEST(Ems, StatusCodes) {
+    host::Reset(Settings{});
+    EXPECT_EQ(Ems(0x43, 0).ah, 0x89);
+    EXPECT_EQ(Ems(0x43, 65).ah, 0x87);
+    Registers a = Ems(0x43, 60);
+    ASSERT_EQ(a.ah, 0);
+    EXPECT_EQ(Ems(0x43, 5).ah, 0x88);
+    EXPECT_EQ(Ems(0x42).bx, 4);
+    EXPECT_EQ(Ems(0x44, 0, a.dx, 4).ah, 0x8B);
+    EXPECT_EQ(Ems(0x44, 60, a.dx, 0).ah, 0x8A);
+    EXPECT_EQ(Ems(0x44, 0, 77, 0).ah, 0x83);
+    EXPECT_EQ(Ems(0x4B).bx, 2);
+    EXPECT_EQ(Ems(0x45, 0, a.dx).ah, 0);
+    EXPECT_EQ(Ems(0x45, 0, a.dx).ah, 0x83) << "released twice";
+    EXPECT_EQ(Ems(0x42).bx, 64);
+}
+
+TEST(Ems, PagesAreReallyPaged) {
+    host::Reset(Settings{});
+    uint8_t* frame = Segment(Ems(0x41).bx);
+    Registers a = Ems(0x43, 8), b = Ems(0x43, 4);
+    // Fill logical pages 0..7 of a through physical page 1, page 0 of b through 0.
+    for (uint16_t page = 0; page < 8; ++page) {
+        ASSERT_EQ(Ems(0x44, page, a.dx, 1).ah, 0);
+        std::memset(frame + 0x4000, 0x10 + page, 0x4000);
+    }
+    Ems(0x44, 0, b.dx, 0);
+    std::memset(frame, 0xBB, 0x4000);
+    // Map four of a's pages as one 64 KB block.
+    for (uint8_t phys = 0; phys < 4; ++phys) Ems(0x44, uint16_t(4 + phys), a.dx, phys);
+    for (int phys = 0; phys < 4; ++phys) {
+        EXPECT_EQ(frame[phys * 0x4000], 0x14 + phys);
+        EXPECT_EQ(frame[phys * 0x4000 + 0x3FFF], 0x14 + phys);
+    }
+    Ems(0x44, 0, b.dx, 3);
+    EXPECT_EQ(frame[0xC000], 0xBB);
+    Ems(0x44, 0, a.dx, 3);
+    EXPECT_EQ(frame[0xC000], 0x10);
+}
+
+TEST(Ems, FailingFunctionsBySetting) {
+    struct Case { EmsSetting setting; uint8_t failing; };
+    const Case cases[] = {{EmsSetting::FailStatus, 0x40},     {EmsSetting::FailPageFrame, 0x41},
+                          {EmsSetting::FailPageCounts, 0x42}, {EmsSetting::FailAllocate, 0x43},
+                          {EmsSetting::FailVersion, 0x46},    {EmsSetting::FailHandleCount, 0x4B}};
+    for (const Case& c : cases) {
+        Settings st;
+        st.ems = c.setting;
+        host::Reset(st);
+        for (uint8_t f : {0x40, 0x41, 0x42, 0x43, 0x46, 0x4B}) {
+            uint8_t ah = Ems(f, 1).ah;
+            if (f == c.failing) EXPECT_GE(ah, 0x80) << std::hex << int(f);
+            else EXPECT_EQ(ah, 0) << std::hex << int(f) << " with " << int(c.failing) << " failing";
+        }
+    }
+    Settings st;
+    st.ems = EmsSetting::FailMap;
+    host::Reset(st);
+    Registers a = Ems(0x43, 1);
+    EXPECT_GE(Ems(0x44, 0, a.dx, 0).ah, 0x80);
+    EXPECT_EQ(Ems(0x45, 0, a.dx).ah, 0);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Video BIOS, colour registers and the console.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+
+using namespace machine;
+
+namespace {
+
+class VideoTest : public ::testing::Test {
+protected:
+    void SetUp() override { host::Reset(Settings{}); }
+    static void Mode(uint16_t ax) {
+        Registers r;
+        r.ax = ax;
+        Intr(0x10, r);
+    }
+    static void Entry(int i, uint8_t rgb[3]) {
+        PortOut8(0x3C7, uint8_t(i));
+        for (int c = 0; c < 3; ++c) rgb[c] = PortIn8(0x3C9);
+    }
+};
+
+TEST_F(VideoTest, Mode13ClearsVideoMemoryAndReportsItself) {
+    std::memset(Segment(kVideoSegment), 7, 64000);
+    Mode(0x0013);
+    const uint8_t* v = Segment(kVideoSegment);
+    EXPECT_EQ(v[0], 0);
+    EXPECT_EQ(v[63999], 0);
+    Registers r;
+    r.ah = 0x0F;
+    Intr(0x10, r);
+    EXPECT_EQ(r.al, 0x13);
+    EXPECT_FALSE(host::TextMode());
+    Mode(0x0003);
+    r.ah = 0x0F;
+    Intr(0x10, r);
+    EXPECT_EQ(r.al, 0x03);
+    EXPECT_EQ(r.ah, 80);
+    EXPECT_TRUE(host::TextMode());
+}
+
+TEST_F(VideoTest, DefaultPaletteEntries) {
+    Mode(0x0013);
+    struct Case { int index; uint8_t r, g, b; };
+    const Case cases[] = {
+        {0, 0, 0, 0},      {1, 0, 0, 42},     {2, 0, 42, 0},    {4, 42, 0, 0},
+        {6, 42, 21, 0},    {7, 42, 42, 42},   {8, 21, 21, 21},  {9, 21, 21, 63},
+        {14, 63, 63, 21},  {15, 63, 63, 63},  {16, 0, 0, 0},    {17, 5, 5, 5},
+        {23, 24, 24, 24},  {31, 63, 63, 63},  {32, 0, 0, 63},   {33, 16, 0, 63},
+        {36, 63, 0, 63},   {40, 63, 0, 0},    {44, 63, 63, 0},  {48, 0, 63, 0},
+        {52, 0, 63, 63},   {55, 0, 16, 63},   {56, 31, 31, 63}, {80, 45, 45, 63},
+        {104, 0, 0, 28},   {176, 0, 0, 16},   {247, 11, 12, 16}, {248, 0, 0, 0},
+        {255, 0, 0, 0}};
+    for (const Case& c : cases) {
+        uint8_t rgb[3];
+        Entry(c.index, rgb);
+        EXPECT_EQ(rgb[0], c.r) << "entry " << c.index;
+        EXPECT_EQ(rgb[1], c.g) << "entry " << c.index;
+        EXPECT_EQ(rgb[2], c.b) << "entry " << c.index;
+    }
+}
+
+TEST_F(VideoTest, DacIndexesAutoIncrementAndAreSeparate) {
+    Mode(0x0013);
+    PortOut8(0x3C8, 254);
+    for (uint8_t v : {1, 2, 3, 4, 5, 6, 0x47, 0x48, 0x49}) PortOut8(0x3C9, v);  // wraps to entry 0
+    const uint8_t* dac = host::Dac();
+    EXPECT_EQ(dac[254 * 3], 1);
+    EXPECT_EQ(dac[255 * 3 + 2], 6);
+    EXPECT_EQ(dac[0], 0x07) << "values are 6-bit";
+    EXPECT_EQ(dac[2], 0x09);
+    EXPECT_EQ(PortIn8(0x3C8), 1) << "write index moved past the wrapped entry";
+
+    // A read sequence in between does not disturb a half-written entry.
+    PortOut8(0x3C8, 10);
+    PortOut8(0x3C9, 11);
+    PortOut8(0x3C7, 15);
+    uint8_t rgb[3] = {PortIn8(0x3C9), PortIn8(0x3C9), PortIn8(0x3C9)};
+    EXPECT_EQ(rgb[0], 63);
+    EXPECT_EQ(PortIn8(0x3C7), 3) << "read mode";
+    PortOut8(0x3C9, 12);
+    PortOut8(0x3C9, 13);
+    EXPECT_EQ(dac[30], 11);
+    EXPECT_EQ(dac[31], 12);
+    EXPECT_EQ(dac[32], 13);
+    // The read index went on to entry 16 (black), then 17 (grey 5).
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(PortIn8(0x3C9), 0);
+    EXPECT_EQ(PortIn8(0x3C9), 5);
+}
+
+TEST_F(VideoTest, BlockLoadAndRead) {
+    Mode(0x0013);
+    uint8_t in[768], out[768];
+    for (int i = 0; i < 768; ++i) in[i] = uint8_t(i * 7);
+    Registers r;
+    r.ax = 0x1012; r.bx = 0; r.cx = 256; r.ptr = in;
+    Intr(0x10, r);
+    r.ax = 0x1017; r.bx = 0; r.cx = 256; r.ptr = out;
+    Intr(0x10, r);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(out[i], in[i] & 0x3F) << i;
+}
+
+TEST_F(VideoTest, RetraceComesSeventyTimesASecond) {
+    // Count retrace starts seen by a loop that only reads the status port.
+    auto inRetrace = [] { return (PortIn8(0x3DA) & 0x08) != 0; };
+    while (!inRetrace()) {}
+    uint32_t t0 = BiosTicks();
+    int starts = 0;
+    bool was = true;
+    for (int i = 0; i < 20000; ++i) {
+        bool now = inRetrace();
+        if (now && !was) ++starts;
+        was = now;
+    }
+    double seconds = (BiosTicks() - t0) / 18.2065;
+    ASSERT_GT(seconds, 1.0);
+    EXPECT_NEAR(starts / seconds, 70.0, 1.5);
+}
+
+TEST_F(VideoTest, ConsoleWritesWrapsAndScrolls) {
+    TextAttr() = 0x1E;
+    ClrScr();
+    GotoXY(79, 1);
+    Write("ab");
+    const uint8_t* t = host::TextScreen();
+    EXPECT_EQ(t[78 * 2], 'a');
+    EXPECT_EQ(t[78 * 2 + 1], 0x1E);
+    EXPECT_EQ(t[79 * 2], 'b');
+    EXPECT_EQ(WhereX(), 1);
+    EXPECT_EQ(WhereY(), 2);
+    GotoXY(1, 25);
+    WriteLn("last");
+    EXPECT_EQ(WhereY(), 25);
+    EXPECT_EQ(t[23 * 160], 'l') << "the screen scrolled up one line";
+    EXPECT_EQ(t[24 * 160], ' ');
+    GotoXY(0, 5);  // outside: ignored
+    EXPECT_EQ(WhereX(), 1);
+    EXPECT_EQ(WhereY(), 25);
+}
+
+}  // namespace
