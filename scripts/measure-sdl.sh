@@ -1,0 +1,39 @@
+#!/bin/sh
+# Measures the SDL back end under Xvfb: CPU used while Chromapad waits at its
+# title screen, and CPU per presented frame while the title screen is redrawn.
+# Usage: scripts/measure-sdl.sh [path/to/chromapad] [seconds]
+set -eu
+BIN=$(realpath "${1:-build/chromapad}")
+SECS=${2:-10}
+command -v Xvfb >/dev/null || { echo "measure-sdl: Xvfb is not installed" >&2; exit 1; }
+D=90
+while [ -e /tmp/.X11-unix/X$D ] || [ -e /tmp/.X$D-lock ]; do D=$((D + 1)); done
+WORK=$(mktemp -d)
+Xvfb :$D -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XPID=$!
+cleanup() { kill "$APID" 2>/dev/null || true; kill "$XPID" 2>/dev/null || true; rm -rf "$WORK"; }
+APID=
+trap cleanup EXIT
+export DISPLAY=:$D
+for _ in 1 2 3 4 5 6 7 8 9 10; do [ -e /tmp/.X11-unix/X$D ] && break; sleep 0.2; done
+(cd "$WORK" && exec "$BIN") >/dev/null 2>&1 &
+APID=$!
+WID=$(timeout 20 xdotool search --sync --name '^Chromapad$' | head -1)
+sleep 1
+hz=$(getconf CLK_TCK)
+cpu() { awk '{print $14 + $15}' /proc/$APID/stat; }
+t1=$(cpu); s1=$(date +%s.%N)
+sleep "$SECS"
+t2=$(cpu); s2=$(date +%s.%N)
+echo "$t1 $t2 $s1 $s2 $hz" | awk '{ printf "idle at the title screen: %.2f %% of one core over %.1f s\n", 100 * ($2 - $1) / $5 / ($4 - $3), $4 - $3 }'
+# Frames: resizing the window forces a full redraw of the 4:3 picture each time.
+N=100
+t1=$(cpu)
+i=0
+while [ $i -lt $N ]; do
+  if [ $((i % 2)) -eq 0 ]; then xdotool windowsize "$WID" 961 720; else xdotool windowsize "$WID" 960 720; fi
+  i=$((i + 1))
+done
+sleep 0.5
+t2=$(cpu)
+echo "$t1 $t2 $hz $N" | awk '{ printf "CPU per presented 960 x 720 frame (resize, text screen): %.2f ms (upper bound: includes the resize handling)\n", 1000 * ($2 - $1) / $3 / $4 }'

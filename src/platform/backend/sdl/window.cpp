@@ -1,0 +1,575 @@
+#include "platform/backend/sdl/window.h"
+
+#include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend/sdl/cp437.h"
+#include "platform/backend/sdl/keymap.h"
+#include "platform/backend/sdl/scaler.h"
+#include "platform/backend/sdl/speaker.h"
+#include "platform/backend/sdl/text_font.h"
+
+namespace sdl {
+
+namespace {
+
+// ---------------------------------------------------------------- signals
+
+volatile sig_atomic_t gSignal = 0;
+
+void OnSignal(int number) {
+    // A second signal while the first is still being handled: the program
+    // did not reach a poll, so leave at once.
+    if (gSignal != 0) _exit(128 + number);
+    gSignal = number;
+}
+
+void InstallSignalHandlers() {
+    gSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+}
+
+void RestoreSignalHandlers() {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
+}
+
+// ---------------------------------------------------------------- colours
+
+// The 16 colours of the text screen (the EGA set, brown for 6), 6-bit.
+void TextColour(int index, uint8_t& r, uint8_t& g, uint8_t& b) {
+    const int intense = (index & 8) ? 21 : 0;
+    r = uint8_t(((index & 4) ? 42 : 0) + intense);
+    g = uint8_t(((index & 2) ? (index == 6 ? 21 : 42) : 0) + intense);
+    b = uint8_t(((index & 1) ? 42 : 0) + intense);
+}
+
+uint8_t Widen(uint8_t sixBits) {
+    sixBits &= 63;
+    return uint8_t(sixBits << 2 | sixBits >> 4);
+}
+
+// ---------------------------------------------------------------- the back end
+
+class WindowBackend final : public machine::Backend {
+public:
+    WindowBackend(SDL_Window* window, const TextFont& font) : window_(window), font_(font) {
+        startTicks_ = SDL_GetTicks64();
+        SDL_DisplayMode mode;
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+            frameMs_ = std::max(1, 1000 / mode.refresh_rate);
+        Relayout();
+    }
+    ~WindowBackend() override {
+        if (staging_) SDL_FreeSurface(staging_);
+    }
+
+    uint64_t NowMs() override { return SDL_GetTicks64() - startTicks_; }
+
+    void Poll(machine::PollKind kind) override {
+        CheckSignal();
+        bool news = PumpEvents();
+        news |= PresentIfDue();
+        WarpIfAsked();
+        if (news) {
+            idlePolls_ = 0;
+            return;
+        }
+        // A program polling in a tight loop: once many polls found nothing new,
+        // block until input arrives or the next thing worth waking for.
+        if (++idlePolls_ < kIdlePollsBeforeWait) return;
+        const uint64_t now = NowMs();
+        SpeakerIdle(now);
+        // The picture cannot change while the program sits in this wait, so
+        // the next frame needs a wake-up only when a change waits to be shown;
+        // held keys repeat and the text cursor blinks on their own clocks.
+        uint64_t wake = now + (KeyHeld() ? kHeldKeyWaitMs : kMaxIdleWaitMs);
+        if (forcePresent_ || machine::host::DisplayVersion() != shownVersion_)
+            wake = std::min(wake, nextFrameMs_);
+        if (shownText_) wake = std::min(wake, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
+        if (kind == machine::PollKind::Retrace) wake = std::min(wake, NextRetraceMs(now));
+        WaitForEvent(wake > now ? uint32_t(wake - now) : 1);
+    }
+
+    void Sleep(uint32_t ms) override {
+        // Delays chain on their own clock, so a run of Delay(1) lasts as long
+        // as it says even though each real wait overshoots a little.
+        uint64_t now = NowMs();
+        if (delayClock_ + kDelaySlackMs < now) delayClock_ = now;
+        delayClock_ += ms;
+        for (;;) {
+            CheckSignal();
+            PumpEvents();
+            PresentIfDue();
+            now = NowMs();
+            if (now >= delayClock_) break;
+            WaitForEvent(uint32_t(std::min(delayClock_, std::max(nextFrameMs_, now + 1)) - now));
+        }
+        idlePolls_ = 0;
+    }
+
+    void Speaker(uint16_t hz) override { SetSpeaker(hz, NowMs()); }
+
+private:
+    static constexpr int kIdlePollsBeforeWait = 64;
+    static constexpr uint64_t kMaxIdleWaitMs = 50;
+    static constexpr uint64_t kHeldKeyWaitMs = 5;   // the typematic repeats 30 times a second
+    static constexpr uint64_t kDelaySlackMs = 2;
+    static constexpr uint64_t kCursorBlinkMs = 267;  // the text cursor's half period
+
+    // The emulated adapter's retrace comes 70 times a second.
+    static uint64_t NextRetraceMs(uint64_t now) { return ((now * 70 / 1000) + 1) * 1000 / 70 + 1; }
+
+    // Ends the program once; the machine's own way back to text mode may poll again.
+    bool KeyHeld() const {
+        for (uint8_t scan : heldScan_)
+            if (scan) return true;
+        return false;
+    }
+
+    void CheckSignal() {
+        if (gSignal == 0 || aborted_) return;
+        aborted_ = true;
+        machine::host::Abort(128 + gSignal);
+    }
+
+    void WaitForEvent(uint32_t timeoutMs) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, int(std::max<uint32_t>(timeoutMs, 1)))) {
+            Handle(event);
+            idlePolls_ = 0;
+        }
+    }
+
+    // Returns true when any event came.
+    bool PumpEvents() {
+        bool any = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            Handle(event);
+            any = true;
+        }
+        return any;
+    }
+
+    void Handle(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT: machine::host::RequestClose(); break;
+        case SDL_WINDOWEVENT: HandleWindow(event.window); break;
+        case SDL_KEYDOWN: HandleKeyDown(event.key); break;
+        case SDL_KEYUP: HandleKeyUp(event.key); break;
+        case SDL_TEXTINPUT: HandleText(event.text.text); break;
+        case SDL_MOUSEMOTION: MouseTo(event.motion.x, event.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint16_t bit = event.button.button == SDL_BUTTON_LEFT     ? 1
+                           : event.button.button == SDL_BUTTON_RIGHT  ? 2
+                           : event.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                      : 0;
+            if (event.type == SDL_MOUSEBUTTONDOWN) buttons_ |= bit;
+            else buttons_ &= uint16_t(~bit);
+            MouseTo(event.button.x, event.button.y);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    void HandleWindow(const SDL_WindowEvent& event) {
+        switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: machine::host::RequestClose(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: Relayout(); break;
+        case SDL_WINDOWEVENT_EXPOSED: forcePresent_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Key and button releases outside the window are never seen.
+            machine::host::ReleaseKey(0);
+            std::fill(std::begin(heldScan_), std::end(heldScan_), uint8_t(0));
+            if (buttons_ != 0) {
+                buttons_ = 0;
+                machine::host::SetMouse(mouseX_, mouseY_, 0);
+            }
+            break;
+        default: break;
+        }
+    }
+
+    void HandleKeyDown(const SDL_KeyboardEvent& key) {
+        const SDL_Keycode sym = key.keysym.sym;
+        const SDL_Scancode code = key.keysym.scancode;
+        const uint16_t mod = key.keysym.mod;
+        // The keyboard's own typematic repeats held keys; the host's repeats
+        // (and their text) would double them.
+        if (key.repeat) {
+            dropText_ = true;
+            return;
+        }
+        if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+            fullScreen_ = !fullScreen_;
+            SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            dropText_ = true;
+            return;
+        }
+        const PcKey pc = MapKeyDown(sym, code, mod);
+        textCode_ = code;
+        textScan_ = PcScanCode(code);
+        dropText_ = pc.eatsText || (mod & KMOD_LALT) != 0;
+        if (!pc.push) return;
+        machine::host::HoldKey(pc.ascii, pc.scan);
+        if (code < SDL_NUM_SCANCODES) heldScan_[code] = pc.scan ? pc.scan : 0xFF;
+    }
+
+    void HandleKeyUp(const SDL_KeyboardEvent& key) {
+        const SDL_Scancode code = key.keysym.scancode;
+        if (code >= SDL_NUM_SCANCODES || heldScan_[code] == 0) return;
+        uint8_t scan = heldScan_[code];
+        machine::host::ReleaseKey(scan == 0xFF ? 0 : scan);
+        heldScan_[code] = 0;
+    }
+
+    void HandleText(const char* text) {
+        if (dropText_) {
+            dropText_ = false;
+            return;
+        }
+        std::vector<uint8_t> bytes;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+            uint32_t cp = *p++;
+            int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+            if (extra) cp &= 0x3F >> extra;
+            for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) cp = cp << 6 | (*p++ & 0x3F);
+            int byte = UnicodeToCp437(cp);
+            if (byte >= 0) bytes.push_back(uint8_t(byte));
+        }
+        if (bytes.size() == 1) {
+            // One key press: held, so the keyboard repeats it until released.
+            machine::host::HoldKey(bytes[0], textScan_);
+            if (textCode_ < SDL_NUM_SCANCODES) heldScan_[textCode_] = textScan_ ? textScan_ : 0xFF;
+        } else {
+            for (uint8_t b : bytes) machine::host::PushKey(b, 0);
+        }
+    }
+
+    void MouseTo(int windowX, int windowY) {
+        WindowToDriver(view_, windowX, windowY, mouseX_, mouseY_);
+        machine::host::SetMouse(mouseX_, mouseY_, buttons_);
+    }
+
+    // The program moved the pointer (keyboard pointer, dialogs): follow it
+    // with the host's pointer while that is over the window.
+    void WarpIfAsked() {
+        int x = 0, y = 0;
+        if (!machine::host::TakeMouseWarp(x, y)) return;
+        if (SDL_GetMouseFocus() != window_) return;
+        x = std::clamp(x, 0, 639);
+        y = std::clamp(y, 0, 199);
+        // The first window column and row the tables map to (x, y) or beyond.
+        int wx = int((int64_t(x) * view_.width + 639) / 640);
+        int wy = int((int64_t(y) * 2 * view_.height + 399) / 400);
+        wx = std::min(wx, view_.width - 1);
+        wy = std::min(wy, view_.height - 1);
+        SDL_WarpMouseInWindow(window_, view_.x + wx, view_.y + wy);
+        mouseX_ = x;
+        mouseY_ = y;
+    }
+
+    void Relayout() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        view_ = FitViewport(w, h);
+        forcePresent_ = true;
+        nextFrameMs_ = 0;
+    }
+
+    // ------------------------------------------------------------ presenting
+
+    // Draws the display when it changed, at most once a display frame.
+    bool PresentIfDue() {
+        const uint64_t now = NowMs();
+        if (now < nextFrameMs_) return false;
+        nextFrameMs_ = now + uint64_t(frameMs_);
+        const uint64_t version = machine::host::DisplayVersion();
+        const bool text = machine::host::TextMode();
+        const bool blink = text && (now / kCursorBlinkMs) % 2 == 0;
+        int cursorColumn = 0, cursorRow = 0;
+        machine::host::TextCursor(cursorColumn, cursorRow);
+        const bool cursorMoved = cursorColumn != shownCursorColumn_ || cursorRow != shownCursorRow_;
+        shownCursorColumn_ = cursorColumn;
+        shownCursorRow_ = cursorRow;
+        const bool changed =
+            forcePresent_ || version != shownVersion_ || text != shownText_ || (text && cursorMoved);
+        if (!changed && blink == shownBlink_) return false;
+        if (changed) Present(text, blink);
+        else PresentCursor(blink);
+        shownVersion_ = version;
+        shownBlink_ = blink;
+        shownText_ = text;
+        forcePresent_ = false;
+        return changed;
+    }
+
+    // The surface to draw into: the window's own when it has 32-bit pixels.
+    SDL_Surface* Target(SDL_Surface* screen) {
+        if (screen->w != lastSurfaceW_ || screen->h != lastSurfaceH_) {
+            lastSurfaceW_ = screen->w;
+            lastSurfaceH_ = screen->h;
+            view_ = FitViewport(screen->w, screen->h);
+        }
+        if (screen->format->BytesPerPixel == 4) return screen;
+        if (!staging_ || staging_->w != screen->w || staging_->h != screen->h) {
+            if (staging_) SDL_FreeSurface(staging_);
+            staging_ = SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, SDL_PIXELFORMAT_XRGB8888);
+        }
+        return staging_;
+    }
+
+    static void TextColours(const SDL_Surface* target, uint32_t* colours) {
+        for (int i = 0; i < 16; ++i) {
+            uint8_t r, g, b;
+            TextColour(i, r, g, b);
+            colours[i] = SDL_MapRGB(target->format, Widen(r), Widen(g), Widen(b));
+        }
+    }
+
+    void Present(bool text, bool cursorOn) {
+        SDL_Surface* screen = SDL_GetWindowSurface(window_);
+        if (!screen) return;
+        SDL_Surface* target = Target(screen);
+        if (!target) return;
+        uint32_t colours[256];
+        if (text) {
+            RenderText(cursorOn);
+            TextColours(target, colours);
+        } else {
+            RenderPicture();
+            const uint8_t* dac = machine::host::Dac();
+            for (int i = 0; i < 256; ++i)
+                colours[i] = SDL_MapRGB(target->format, Widen(dac[3 * i]), Widen(dac[3 * i + 1]),
+                                        Widen(dac[3 * i + 2]));
+        }
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        FillBorders(target);
+        if (text) ScaleInto(target, textRaster_.data(), 640, 0, colours, 0, 640, 0, 400);
+        else ScaleInto(target, picture_, 320, 1, colours, 0, 640, 0, 400);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (target != screen) SDL_BlitSurface(target, nullptr, screen, nullptr);
+        SDL_UpdateWindowSurface(window_);
+    }
+
+    // Only the text cursor blinked: redraw its cell alone.
+    void PresentCursor(bool cursorOn) {
+        SDL_Surface* screen = SDL_GetWindowSurface(window_);
+        if (!screen) return;
+        SDL_Surface* target = Target(screen);
+        if (!target || target != screen || textRaster_.size() != 640 * 400) {
+            Present(true, cursorOn);
+            return;
+        }
+        const int column = shownCursorColumn_ - 1, row = shownCursorRow_ - 1;
+        if (column < 0 || column >= 80 || row < 0 || row >= 25) return;
+        RenderTextCell(machine::host::TextScreen(), column, row, cursorOn);
+        uint32_t colours[256];
+        TextColours(target, colours);
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        SDL_Rect rect = ScaleInto(target, textRaster_.data(), 640, 0, colours, column * 8,
+                                  column * 8 + 8, row * 16, row * 16 + 16);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (rect.w > 0 && rect.h > 0) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    }
+
+    void FillBorders(SDL_Surface* target) {
+        const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+        const SDL_Rect rects[4] = {
+            {0, 0, target->w, view_.y},
+            {0, view_.y + view_.height, target->w, target->h - view_.y - view_.height},
+            {0, view_.y, view_.x, view_.height},
+            {view_.x + view_.width, view_.y, target->w - view_.x - view_.width, view_.height},
+        };
+        for (const SDL_Rect& r : rects)
+            if (r.w > 0 && r.h > 0) SDL_FillRect(target, &r, black);
+    }
+
+    // Scales the source pixels x0..x1-1, y0..y1-1 (in 640 x 400 units; shift 1
+    // when the source is 320 x 200) into the window; returns the window rect.
+    SDL_Rect ScaleInto(SDL_Surface* target, const uint8_t* source, int sourceWidth, int shift,
+                       const uint32_t* colours, int x0, int x1, int y0, int y1) {
+        const int width = std::min(view_.width, target->w - view_.x);
+        const int height = std::min(view_.height, target->h - view_.y);
+        int dx0 = 0, dx1 = width, dy0 = 0, dy1 = height;
+        while (dx0 < width && view_.column[dx0] < x0) ++dx0;
+        while (dx1 > dx0 && view_.column[dx1 - 1] >= x1) --dx1;
+        while (dy0 < height && view_.row[dy0] < y0) ++dy0;
+        while (dy1 > dy0 && view_.row[dy1 - 1] >= y1) --dy1;
+        uint8_t* base = static_cast<uint8_t*>(target->pixels);
+        const uint32_t* previous = nullptr;
+        int previousRow = -1;
+        for (int dy = dy0; dy < dy1; ++dy) {
+            uint32_t* out = reinterpret_cast<uint32_t*>(base + size_t(view_.y + dy) * target->pitch) + view_.x;
+            const int row = view_.row[dy] >> shift;
+            if (row == previousRow) {
+                std::memcpy(out + dx0, previous + dx0, size_t(dx1 - dx0) * 4);
+                continue;
+            }
+            const uint8_t* in = source + size_t(row) * sourceWidth;
+            for (int dx = dx0; dx < dx1; ++dx) out[dx] = colours[in[view_.column[dx] >> shift]];
+            previous = out;
+            previousRow = row;
+        }
+        return SDL_Rect{view_.x + dx0, view_.y + dy0, dx1 - dx0, dy1 - dy0};
+    }
+
+    // Video memory with the driver's pointer over it (never in video memory itself).
+    void RenderPicture() {
+        std::memcpy(picture_, machine::host::VideoMemory(), sizeof picture_);
+        int x = 0, y = 0, hotX = 0, hotY = 0;
+        const uint16_t* screenMask = nullptr;
+        const uint16_t* cursorMask = nullptr;
+        if (!machine::host::PointerVisible(x, y, screenMask, cursorMask, hotX, hotY)) return;
+        for (int r = 0; r < 16; ++r) {
+            const int py = y - hotY + r;
+            if (py < 0 || py >= 200) continue;
+            for (int c = 0; c < 16; ++c) {
+                const int px = x - hotX + c;
+                if (px < 0 || px >= 320) continue;
+                const uint16_t bit = uint16_t(0x8000u >> c);
+                uint8_t& pixel = picture_[py * 320 + px];
+                if (!(screenMask[r] & bit)) pixel = 0;
+                if (cursorMask[r] & bit) pixel ^= 15;
+            }
+        }
+    }
+
+    // The 80 x 25 text screen as 640 x 400 colour indices.
+    void RenderText(bool cursorOn) {
+        textRaster_.resize(640 * 400);
+        const uint8_t* cells = machine::host::TextScreen();
+        for (int row = 0; row < 25; ++row)
+            for (int column = 0; column < 80; ++column) RenderTextCell(cells, column, row, cursorOn);
+    }
+
+    void RenderTextCell(const uint8_t* cells, int column, int row, bool cursorOn) {
+        const uint8_t ch = cells[(row * 80 + column) * 2];
+        const uint8_t attr = cells[(row * 80 + column) * 2 + 1];
+        const uint8_t fg = attr & 15, bg = (attr >> 4) & 7;
+        // The cursor: two lines near the bottom of the cell, in its colour.
+        const bool cursorHere = cursorOn && column == shownCursorColumn_ - 1 && row == shownCursorRow_ - 1;
+        for (int line = 0; line < 16; ++line) {
+            uint8_t bits = font_.rows[ch][line];
+            if (cursorHere && line >= 13 && line <= 14) bits = 0xFF;
+            uint8_t* out = &textRaster_[size_t(row * 16 + line) * 640 + column * 8];
+            for (int b = 0; b < 8; ++b) out[b] = (bits & (0x80 >> b)) ? fg : bg;
+        }
+    }
+
+    SDL_Window* window_;
+    const TextFont& font_;
+    SDL_Surface* staging_ = nullptr;
+    Viewport view_;
+    int lastSurfaceW_ = -1, lastSurfaceH_ = -1;
+    uint64_t startTicks_ = 0;
+    int frameMs_ = 16;
+    uint64_t nextFrameMs_ = 0;
+    uint64_t shownVersion_ = ~0ull;
+    bool shownBlink_ = false, shownText_ = false, forcePresent_ = true;
+    int shownCursorColumn_ = 0, shownCursorRow_ = 0;
+    int idlePolls_ = 0;
+    uint64_t delayClock_ = 0;
+    uint16_t buttons_ = 0;
+    int mouseX_ = 0, mouseY_ = 0;
+    bool dropText_ = false;
+    bool fullScreen_ = false;
+    bool aborted_ = false;
+    SDL_Scancode textCode_ = SDL_SCANCODE_UNKNOWN;
+    uint8_t textScan_ = 0;
+    uint8_t heldScan_[SDL_NUM_SCANCODES] = {};  // SDL key -> PC scan held (FFh: none)
+    uint8_t picture_[64000] = {};
+    std::vector<uint8_t> textRaster_;
+};
+
+// The final text screen on the terminal, as a DOS program leaves it behind.
+void EchoTextScreen() {
+    const uint8_t* cells = machine::host::TextScreen();
+    std::vector<std::string> lines;
+    for (int row = 0; row < 25; ++row) {
+        std::string line;
+        for (int column = 0; column < 80; ++column) {
+            uint32_t cp = kCp437ToUnicode[cells[(row * 80 + column) * 2]];
+            if (cp < 0x80) line += char(cp);
+            else if (cp < 0x800) line += char(0xC0 | cp >> 6), line += char(0x80 | (cp & 0x3F));
+            else
+                line += char(0xE0 | cp >> 12), line += char(0x80 | ((cp >> 6) & 0x3F)),
+                    line += char(0x80 | (cp & 0x3F));
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunInWindow(const machine::Settings& settings, const std::function<void()>& program,
+                const WindowOptions& options, std::string& error) {
+    TextFont font;
+    if (!LoadTextFont(options.unifont, font, error)) return kNoWindow;
+
+    // Without a display SDL would quietly fall back to an off-screen driver
+    // and the user would see nothing at all.
+    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        if (x11 && *x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        else if (wayland && *wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        else {
+            error = "no display: DISPLAY and WAYLAND_DISPLAY are not set (chromapad-script runs without one)";
+            return kNoWindow;
+        }
+    }
+    // The window surface without an OpenGL detour: a present costs about a
+    // tenth under X servers without acceleration.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open the display: ") + SDL_GetError();
+        return kNoWindow;
+    }
+    SDL_Window* window = SDL_CreateWindow("Chromapad", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return kNoWindow;
+    }
+    SDL_SetWindowMinimumSize(window, 320, 240);
+    SDL_ShowCursor(SDL_DISABLE);
+    OpenSpeaker();
+    InstallSignalHandlers();
+
+    int code = 0;
+    {
+        WindowBackend backend(window, font);
+        code = machine::host::Run(backend, settings, program);
+    }
+    SetSpeaker(0, 0);
+    CloseSpeaker();
+    RestoreSignalHandlers();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    if (gSignal == 0 && isatty(STDOUT_FILENO)) EchoTextScreen();
+    return code;
+}
+
+}  // namespace sdl
