@@ -272,6 +272,7 @@ const Pattern kPatterns[] = {
          if (y % 4 == 0) return false;
          if (y % 4 == 2) return ((y / 4) % 2 == 0) ? x == 319 : x == 0;
          return x % 2 == 1; }, 160, 0},
+    {"ladder", [](int x, int y) { return y % 2 == 1 && x % 2 == 1; }, 1, 0},
     {"diagonal lattice", [](int x, int y) { return (x + 2 * y) % 5 == 0 || (2 * x + y) % 7 == 0; }, 1, 1},
     {"noise 40%", [](int x, int y) { return (uint32_t(x * 7919 + y * 104729) * 2654435761u >> 24) < 102; }, 3, 3},
     {"noise 30%", [](int x, int y) { return (uint32_t(x * 7919 + y * 104729) * 2654435761u >> 24) < 77; }, 3, 3},
@@ -299,6 +300,18 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SeedFillPatterns, ::testing::ValuesIn(kPatter
                              for (char& c : n) if (!std::isalnum(uint8_t(c))) c = '_';
                              return n;
                          });
+
+TEST_F(ToolsGeometry, SeedFillKeepsFarMoreSegmentsThanAFewHundred) {
+    // Open rows joined by teeth: each tooth row leaves 160 segments pending,
+    // so 100 of them need about 16000 places on the stack at once.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) Vram()[y * W + x] = (y % 2 == 1 && x % 2 == 1) ? 1 : 0;
+    tools::SeedFill(1, 0, 5);
+    EXPECT_GT(tools::SeedFillPeakDepth(), 15000);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(At(x, y), (y % 2 == 1 && x % 2 == 1) ? 1 : 5) << x << "," << y;
+}
 
 TEST_F(ToolsGeometry, SeedFillOfTheEmptyCanvasFillsAll64000Pixels) {
     tools::SeedFill(0, 0, 200);
