@@ -19,6 +19,7 @@ namespace shell {
 ui::MenuRecord MenuBar;
 ui::MenuRecord FileMenu, EditMenu, DrawMenu, DrawCMenu, ScreenMenu, SetMenu;
 ui::MenuRecord FontMenu, TypefaceMenu;
+bool (*CommandFilter)(int16_t title, int16_t item) = nullptr;
 
 namespace {
 
@@ -147,7 +148,7 @@ ui::MenuRecord* PullDownOf(int16_t title) {
 void Dispatch(int16_t title, int16_t item) {
     for (const DispatchEntry& e : kDispatch) {
         if (e.title != title || e.item != item) continue;
-        if (e.command) e.command();
+        if (e.command && (!CommandFilter || CommandFilter(title, item))) e.command();
         if (e.after == After::Close) {
             devices::WaitRelease(1);
             ui::CloseTopArea(statusWord);

@@ -18,6 +18,10 @@ void BuildMenus();
 // The pull-down of bar title 1..6, nullptr for any other.
 ui::MenuRecord* PullDownOf(int16_t title);
 
+// When set, a command runs only if this allows it (the after-step always
+// runs); the soak test keeps Quit and the later subsystems out this way.
+extern bool (*CommandFilter)(int16_t title, int16_t item);
+
 // Runs the command of item of bar title, and the after-command step.
 void Dispatch(int16_t title, int16_t item);
 

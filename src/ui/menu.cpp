@@ -399,6 +399,7 @@ void DrawMenuBar(MenuRecord& bar, bool saveUnder) {
     graph::MoveTo(static_cast<int16_t>(bar.x + scheme.marginX), static_cast<int16_t>(bar.y + LineHeight()));
     for (int16_t i = 1; i <= bar.count; ++i) {
         std::string title(ItemText(bar, i));
+        if (title.empty()) continue;
         if (i < bar.count) title += "  ";
         DrawItemText(title, static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
     }
