@@ -1,0 +1,300 @@
+// DOS files, names, devices, printer ports and the run time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+#include "support/script_harness.h"
+
+using namespace machine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(run.Dir() / "Pics");
+        run.WriteFile("B.PCX", "bee");
+        run.WriteFile("Pics/One.pcx", "1");
+        run.WriteFile("Pics/two.PCX", "22");
+        run.WriteFile("Pics/notes.txt", "n");
+        fs::create_directory(data / "x");
+        std::ofstream(data / "x" / "Font.CHR") << "font";
+        Settings st;
+        st.currentDir = run.Dir();
+        st.dataDir = data / "x";
+        host::Reset(st);
+    }
+    void TearDown() override { fs::remove_all(data / "x"); }
+
+    std::string ReadAll(std::string_view name) {
+        DosHandle h;
+        if (DosOpen(name, kOpenRead, h) != 0) return "<error>";
+        char buf[64];
+        uint16_t done = 0;
+        DosRead(h, buf, sizeof buf, done);
+        DosClose(h);
+        return std::string(buf, done);
+    }
+
+    std::vector<std::string> Find(std::string_view pattern, uint8_t attr) {
+        std::vector<std::string> names;
+        SearchRec rec;
+        for (uint16_t e = FindFirst(pattern, attr, rec); e == 0; e = FindNext(rec)) names.push_back(rec.name);
+        FindClose(rec);
+        return names;
+    }
+
+    testing_support::ScriptRun run;
+    testing_support::ScriptRun dataRun;
+    fs::path data = dataRun.Dir();
+};
+
+TEST_F(DosTest, NamesAreCaseInsensitiveWithBothSeparators) {
+    EXPECT_EQ(ReadAll("b.pcx"), "bee");
+    EXPECT_EQ(ReadAll("pics\\ONE.PCX"), "1");
+    EXPECT_EQ(ReadAll("PICS/Two.pcx"), "22");
+    EXPECT_EQ(ReadAll("C:\\pics\\..\\B.pcx"), "bee");
+    EXPECT_EQ(ReadAll("..\\..\\b.pcx"), "bee") << "nothing lies above the root";
+    DosHandle h;
+    EXPECT_EQ(DosOpen("missing.pcx", kOpenRead, h), 2);
+    EXPECT_EQ(DosOpen("nodir\\b.pcx", kOpenRead, h), 3);
+    EXPECT_EQ(DosOpen("pics", kOpenRead, h), 5);
+}
+
+TEST_F(DosTest, CreateWriteSeekAndRename) {
+    DosHandle h;
+    ASSERT_EQ(DosCreate("b.pcx", h), 0) << "the existing B.PCX is truncated";
+    uint16_t done;
+    EXPECT_EQ(DosWrite(h, "hello", 5, done), 0);
+    EXPECT_EQ(done, 5);
+    uint32_t pos, size;
+    EXPECT_EQ(DosSeek(h, 2, kSeekStart, pos), 0);
+    EXPECT_EQ(DosWrite(h, "", 0, done), 0);  // cuts the file here
+    EXPECT_EQ(DosFileSize(h, size), 0);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(DosClose(h), 0);
+    EXPECT_EQ(DosClose(h), 6);
+    EXPECT_EQ(run.Text("B.PCX"), "he");
+    EXPECT_FALSE(fs::exists(run.Dir() / "b.pcx") && fs::exists(run.Dir() / "B.PCX") &&
+                 !fs::equivalent(run.Dir() / "b.pcx", run.Dir() / "B.PCX"));
+    EXPECT_EQ(DosRename("b.PCX", "pics\\moved.pcx"), 0);
+    EXPECT_EQ(ReadAll("PICS\\MOVED.PCX"), "he");
+    EXPECT_EQ(DosRename("pics\\moved.pcx", "pics\\one.pcx"), 5);
+    EXPECT_EQ(DosDelete("pics\\MOVED.pcx"), 0);
+    EXPECT_EQ(DosDelete("pics\\MOVED.pcx"), 2);
+}
+
+TEST_F(DosTest, TooManyOpenFiles) {
+    std::vector<DosHandle> hs;
+    DosHandle h;
+    uint16_t e;
+    while ((e = DosOpen("b.pcx", kOpenRead, h)) == 0) hs.push_back(h);
+    EXPECT_EQ(e, 4);
+    EXPECT_EQ(hs.size(), 15u);
+}
+
+TEST_F(DosTest, BareDataNamesFallBackToTheDataDirectory) {
+    EXPECT_EQ(ReadAll("font.chr"), "font");
+    DosHandle h;
+    EXPECT_EQ(DosOpen("pics\\font.chr", kOpenRead, h), 2) << "only bare names";
+    EXPECT_EQ(DosOpen("font.chr", kOpenWrite, h), 2) << "only for reading";
+}
+
+TEST_F(DosTest, FindFirstWildcardsAndAttributes) {
+    EXPECT_EQ(Find("*.*", 0), (std::vector<std::string>{"B.PCX"}));
+    EXPECT_EQ(Find("*.*", 63), (std::vector<std::string>{"B.PCX", "PICS"}));
+    EXPECT_EQ(Find("pics\\*.pcx", 0), (std::vector<std::string>{"ONE.PCX", "TWO.PCX"}));
+    EXPECT_EQ(Find("PICS/*.*", 63), (std::vector<std::string>{".", "..", "NOTES.TXT", "ONE.PCX", "TWO.PCX"}));
+    EXPECT_EQ(Find("pics\\?WO.*", 0), (std::vector<std::string>{"TWO.PCX"}));
+    EXPECT_EQ(Find("pics\\ON???.P*", 0), (std::vector<std::string>{"ONE.PCX"}));
+    EXPECT_EQ(Find("pics\\*", 0), (std::vector<std::string>{})) << "no extension in the pattern";
+    SearchRec rec;
+    EXPECT_EQ(FindFirst("*.gif", 63, rec), 18);
+    EXPECT_EQ(FindFirst("nodir\\*.*", 63, rec), 3);
+    ASSERT_EQ(FindFirst("pics\\two.pcx", 0, rec), 0);
+    EXPECT_EQ(rec.size, 2u);
+    EXPECT_EQ(rec.attr & kAttrDirectory, 0);
+    EXPECT_EQ(FindNext(rec), 18);
+}
+
+TEST_F(DosTest, FSplitAndCurrentDirectory) {
+    std::string d, n, e;
+    FSplit("C:\\pics\\cat.pcx", d, n, e);
+    EXPECT_EQ(d, "C:\\pics\\");
+    EXPECT_EQ(n, "cat");
+    EXPECT_EQ(e, ".pcx");
+    FSplit("a/b.c/noext", d, n, e);
+    EXPECT_EQ(d, "a/b.c/");
+    EXPECT_EQ(n, "noext");
+    EXPECT_EQ(e, "");
+    FSplit("*.pcx", d, n, e);
+    EXPECT_EQ(d, "");
+    EXPECT_EQ(n, "*");
+    EXPECT_EQ(GetCurrentDir(), "C:\\");
+    EXPECT_EQ(ChDir("pics"), 0);
+    EXPECT_EQ(GetCurrentDir(), "C:\\PICS");
+    EXPECT_EQ(ReadAll("one.pcx"), "1");
+    EXPECT_EQ(ChDir("nowhere"), 3);
+    EXPECT_EQ(ChDir("\\"), 0);
+    EXPECT_EQ(GetCurrentDir(), "C:\\");
+}
+
+TEST_F(DosTest, DevicesAndRawMode) {
+    struct Case { const char* name; bool device; };
+    const Case cases[] = {{"LPT1", true}, {"prn", true},   {"Lpt2.txt", true}, {"nul", true},
+                          {"CON", true},  {"com3", true},  {"aux", true},      {"pics\\lpt1", true},
+                          {"lpt4", false}, {"b.pcx", false}};
+    for (const Case& c : cases) {
+        DosHandle h;
+        ASSERT_EQ(DosCreate(c.name, h), 0) << c.name;
+        Registers r;
+        r.ax = 0x4400;
+        r.bx = h;
+        Intr(0x21, r);
+        EXPECT_EQ(r.flags & kCarryFlag, 0);
+        EXPECT_EQ((r.dx & 0x80) != 0, c.device) << c.name;
+        r.ax = 0x4401;
+        r.bx = h;
+        r.dx = 0xA0;
+        Intr(0x21, r);
+        EXPECT_EQ((r.flags & kCarryFlag) != 0, !c.device) << c.name;
+        DosClose(h);
+    }
+}
+
+TEST_F(DosTest, PrinterOutputIsCapturedAppendedAndCookedStopsAtCtrlZ) {
+    DosHandle h;
+    ASSERT_EQ(DosOpen("LPT1", kOpenWrite, h), 0);
+    uint16_t done;
+    EXPECT_EQ(DosWrite(h, "ab\x1A" "cd", 5, done), 0);
+    EXPECT_EQ(done, 2);
+    Registers r;
+    r.ax = 0x4400; r.bx = h;
+    Intr(0x21, r);
+    r.ax = 0x4401; r.dx = uint16_t((r.dx | 0x20) & 0xFF);
+    Intr(0x21, r);
+    EXPECT_EQ(DosWrite(h, "\x1A" "ef", 3, done), 0);
+    EXPECT_EQ(done, 3);
+    DosClose(h);
+    r = Registers{};
+    r.ah = 0x00; r.al = 'g'; r.dx = 0;
+    Intr(0x17, r);
+    EXPECT_EQ(r.ah, 0x90);
+    host::Reset(Settings{.currentDir = run.Dir()});
+    ASSERT_EQ(DosCreate("prn", h), 0);
+    DosWrite(h, "h", 1, done);
+    DosClose(h);
+    EXPECT_EQ(run.Text("lpt1.prn"), "ab\x1A" "efgh");
+}
+
+TEST(PortStatus, SettingsShowInBiosStatus) {
+    struct Case { PortStatus status; uint8_t lpt; uint8_t comLine; };
+    const Case cases[] = {{PortStatus::Ready, 0x90, 0x60},   {PortStatus::Busy, 0x10, 0x00},
+                          {PortStatus::OffLine, 0x00, 0x80}, {PortStatus::PaperOut, 0x38, 0x80},
+                          {PortStatus::IoError, 0x98, 0x6E}};
+    testing_support::ScriptRun run;
+    for (const Case& c : cases) {
+        Settings st;
+        st.currentDir = run.Dir();
+        st.lpt[1] = c.status;
+        st.com[2] = c.status;
+        host::Reset(st);
+        Registers r;
+        r.ah = 0x02; r.dx = 1;
+        Intr(0x17, r);
+        EXPECT_EQ(r.ah, c.lpt);
+        r = Registers{};
+        r.ah = 0x03; r.dx = 2;
+        Intr(0x14, r);
+        EXPECT_EQ(r.ah, c.comLine);
+        DosHandle h;
+        uint16_t done;
+        DosOpen("LPT2", kOpenWrite, h);
+        EXPECT_EQ(DosWrite(h, "x", 1, done) == 0, c.status == PortStatus::Ready);
+        DosClose(h);
+    }
+    EXPECT_EQ(run.Text("lpt2.prn"), "x");
+}
+
+TEST(Heap, MemAvailAndMaxAvailFollowFirstFit) {
+    Settings st;
+    st.heapBytes = 10000;
+    host::Reset(st);
+    EXPECT_EQ(MemAvail(), 10000u);
+    void* a = GetMem(1000);
+    void* b = GetMem(3);  // rounded to 8
+    void* c = GetMem(2000);
+    EXPECT_EQ(MemAvail(), 10000u - 1000 - 8 - 2000);
+    FreeMem(a, 1000);
+    EXPECT_EQ(MaxAvail(), 10000u - 3008);
+    void* d = GetMem(500);
+    EXPECT_EQ(d, a) << "first fit reuses the hole";
+    FreeMem(b, 3);
+    FreeMem(d, 500);
+    EXPECT_EQ(MaxAvail(), 10000u - 3008);
+    EXPECT_EQ(MemAvail(), 10000u - 2000);
+    FreeMem(c, 2000);
+    EXPECT_EQ(MaxAvail(), 10000u);
+    EXPECT_EQ(GetMem(0), nullptr);
+}
+
+TEST(Heap, OverflowStopsWithRunTimeError203) {
+    Settings st;
+    st.heapBytes = 4096;
+    struct NullClock : Backend {
+        uint64_t t = 0;
+        uint64_t NowMs() override { return t; }
+        void Poll(PollKind) override { ++t; }
+        void Sleep(uint32_t ms) override { t += ms; }
+        void Speaker(uint16_t) override {}
+    } clock;
+    EXPECT_EQ(host::Run(clock, st, [] { GetMem(4000); GetMem(200); }), 203);
+    EXPECT_EQ(host::Run(clock, st, [] { int x; FreeMem(&x, 4); }), 204);
+    EXPECT_EQ(host::Run(clock, st, [] { Halt(3); }), 3);
+    EXPECT_EQ(host::Run(clock, st, [] {}), 0);
+}
+
+TEST(RunTime, ValGivesPascalErrorPositions) {
+    struct Case { const char* text; int32_t value; int16_t code; };
+    const Case cases[] = {{"123", 123, 0},  {"-45", -45, 0},       {"+7", 7, 0},   {"$1F", 31, 0},
+                          {"12a", 0, 3},    {"", 0, 1},            {"-", 0, 2},    {"1 ", 0, 2},
+                          {" 5", 5, 0},     {"2147483647", 2147483647, 0},
+                          {"2147483648", 0, 10}, {"-2147483648", INT32_MIN, 0}, {"3.5", 0, 2}};
+    for (const Case& c : cases) {
+        int32_t v = -1;
+        int16_t code = -1;
+        Val(c.text, v, code);
+        EXPECT_EQ(code, c.code) << '"' << c.text << '"';
+        if (c.code == 0) EXPECT_EQ(v, c.value) << c.text;
+    }
+    struct RealCase { const char* text; double value; int16_t code; };
+    const RealCase reals[] = {{"1.5", 1.5, 0}, {"-2e3", -2000, 0}, {".25", 0.25, 0},
+                              {"1.5x", 0, 4},  {"1e", 0, 3},       {"abc", 0, 1}};
+    for (const RealCase& c : reals) {
+        double v = -1;
+        int16_t code = -1;
+        Val(c.text, v, code);
+        EXPECT_EQ(code, c.code) << c.text;
+        if (c.code == 0) EXPECT_DOUBLE_EQ(v, c.value);
+    }
+}
+
+TEST(RunTime, RandomRepeatsFromTheFixedSeed) {
+    host::Reset(Settings{});
+    std::vector<uint16_t> first;
+    for (int i = 0; i < 20; ++i) first.push_back(Random(100));
+    for (uint16_t v : first) EXPECT_LT(v, 100);
+    EXPECT_NE(std::count(first.begin(), first.end(), first[0]), 20);
+    host::Reset(Settings{});
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Random(100), first[i]);
+    EXPECT_EQ(Random(0), 0);
+    double r = RandomReal();
+    EXPECT_GE(r, 0.0);
+    EXPECT_LT(r, 1.0);
+}
+
+}  // namespace
