@@ -11,6 +11,7 @@
 #include "shell/draw_state.h"
 #include "shell/set_commands.h"
 #include "platform/graph/graph.h"
+#include "tools/tools.h"
 #include "ui/area_stack.h"
 #include "ui/toolkit_graphics.h"
 
@@ -76,26 +77,26 @@ const DispatchEntry kDispatch[] = {
     {3, 7, [] { OpenColourPicker(DrawState.frontColour, true); }, After::Self},
     {3, 8, FontCommand, After::Self},
 
-    {4, 1, nullptr /* freehand */, After::Close},
-    {4, 2, nullptr /* rubber band, kind 1 */, After::Close},
-    {4, 3, nullptr /* rectangle, kind 2 */, After::Close},
-    {4, 4, nullptr /* three points, kind 5 */, After::Close},
-    {4, 5, nullptr /* spray */, After::Close},
-    {4, 6, nullptr /* brush */, After::Close},
-    {4, 7, nullptr /* flood fill */, After::Close},
-    {4, 8, nullptr /* dupArea */, After::Close},
-    {4, 9, nullptr /* pyramid */, After::Close},
-    {4, 10, nullptr /* polygon */, After::Self},
-    {4, 11, nullptr /* duppOint */, After::Close},
+    {4, 1, tools::FreehandTool, After::Close},
+    {4, 2, [] { tools::LineTool(tools::kLine); }, After::Close},
+    {4, 3, [] { tools::RectangleTool(tools::kRectangle); }, After::Close},
+    {4, 4, [] { tools::ThreePointTool(tools::kTriangle); }, After::Close},
+    {4, 5, tools::SprayTool, After::Close},
+    {4, 6, tools::BrushTool, After::Close},
+    {4, 7, tools::FloodTool, After::Close},
+    {4, 8, tools::DupAreaTool, After::Close},
+    {4, 9, tools::PyramidTool, After::Close},
+    {4, 10, tools::PolygonTool, After::Self},
+    {4, 11, tools::DupPointTool, After::Close},
 
-    {5, 1, nullptr /* three points, kind 6 */, After::Self},
-    {5, 2, nullptr /* three points, kind 7 */, After::Self},
-    {5, 3, nullptr /* circle, kind 4 */, After::Self},
-    {5, 4, nullptr /* ellipse, kind 4 */, After::Self},
-    {5, 5, nullptr /* arc */, After::Close},
-    {5, 6, nullptr /* text */, After::Close},
-    {5, 7, nullptr /* rubber band, kind 13 */, After::Self},
-    {5, 8, nullptr /* rubber band, kind 14 */, After::Self},
+    {5, 1, [] { tools::ThreePointTool(tools::kSpline); }, After::Self},
+    {5, 2, [] { tools::ThreePointTool(tools::kBline); }, After::Self},
+    {5, 3, [] { tools::CircleTool(tools::kEllipse); }, After::Self},
+    {5, 4, [] { tools::EllipseTool(tools::kEllipse); }, After::Self},
+    {5, 5, tools::ArcTool, After::Close},
+    {5, 6, tools::TextTool, After::Close},
+    {5, 7, [] { tools::LineTool(tools::kArrow); }, After::Self},
+    {5, 8, [] { tools::LineTool(tools::kWideLine); }, After::Self},
 
     {6, 1, nullptr /* zoom 4 */, After::Close},
     {6, 2, nullptr /* zoom 8 */, After::Close},
