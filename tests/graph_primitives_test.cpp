@@ -433,6 +433,28 @@ TEST_F(GraphTest, BarCoversExactlyItsRectangle) {
     }
 }
 
+TEST_F(GraphTest, PatternsLineUpAcrossShapes) {
+    // Patterns are fixed to the screen: a polygon, an ellipse and a bar with
+    // the same pattern agree wherever they overlap.
+    SetBkColor(2);
+    std::vector<uint8_t> bar(64000);
+    for (uint16_t p = 0; p < 12; ++p) {
+        SetFillStyle(p, 5);
+        std::memset(Vram(), 0, 64000);
+        Bar(3, 5, 60, 40);
+        std::memcpy(bar.data(), Vram(), 64000);
+        std::memset(Vram(), 0, 64000);
+        const PointType quad[4] = {{3, 5}, {60, 5}, {60, 40}, {3, 40}};
+        FillPoly(4, quad);
+        FillEllipse(30, 22, 20, 12);
+        for (int y = 6; y < 40; ++y)
+            for (int x = 4; x < 60; ++x)
+                if (std::abs(x - 30) > 20 || std::abs(y - 22) > 12 || (x - 30) * (x - 30) * 144 +
+                        (y - 22) * (y - 22) * 400 < 57600 * 3 / 4)
+                    ASSERT_EQ(Vram()[y * 320 + x], bar[y * 320 + x]) << p << " " << x << "," << y;
+    }
+}
+
 TEST_F(GraphTest, ExtremeArgumentsFinish) {
     // Each of these must end and stay inside the screen.
     SetLineStyle(SolidLn, 0, ThickWidth);

@@ -132,8 +132,12 @@ void FillSpan(int32_t y, int32_t xa, int32_t xb, const ClipRect& clip) {
         return;
     }
     const uint8_t bits = FillPatternRow(s.fillStyle, y & 7);
-    for (int32_t x = xa; x <= xb; ++x)
-        row[x] = ((bits >> (7 - (x & 7))) & 1) ? s.fillColor : s.bkColor;
+    // One screen row of the pattern, then a plain copy of the run.
+    uint8_t line[kWidth];
+    for (int k = 0; k < 8; ++k) line[k] = ((bits >> (7 - k)) & 1) ? s.fillColor : s.bkColor;
+    for (int have = 8; have < kWidth; have *= 2)
+        std::memcpy(line + have, line, size_t(std::min(have, kWidth - have)));
+    std::memcpy(row + xa, line + xa, size_t(xb - xa + 1));
 }
 
 uint8_t FillPatternRow(int16_t style, int row) {
@@ -444,7 +448,33 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const ClipRect clip = DrawClip();
     t = std::max(t, clip.y1);
     b = std::min(b, clip.y2);
-    for (int32_t y = t; y <= b; ++y) FillSpan(y, l, r, clip);
+    l = std::max(l, clip.x1);
+    r = std::min(r, clip.x2);
+    if (t > b || l > r) return;
+    const State& s = S();
+    if ((s.fillStyle == SolidFill || s.fillStyle == EmptyFill) && l == 0 && r == kWidth - 1) {
+        // Whole rows are one run of memory.
+        std::memset(Video() + t * kWidth, s.fillStyle == SolidFill ? s.fillColor : s.bkColor,
+                    size_t(b - t + 1) * kWidth);
+        return;
+    }
+    if (s.fillStyle == SolidFill || s.fillStyle == EmptyFill) {
+        for (int32_t y = t; y <= b; ++y) FillSpan(y, l, r, clip);
+        return;
+    }
+    // The pattern's eight screen rows once, then plain copies.
+    uint8_t lines[8][kWidth];
+    for (int k = 0; k < 8 && t + k <= b; ++k) {
+        const int32_t y = t + k;
+        const uint8_t bits = FillPatternRow(s.fillStyle, y & 7);
+        uint8_t* line = lines[y & 7];
+        for (int i = 0; i < 8; ++i) line[i] = ((bits >> (7 - i)) & 1) ? s.fillColor : s.bkColor;
+        for (int have = 8; have < kWidth; have *= 2)
+            std::memcpy(line + have, line, size_t(std::min(have, kWidth - have)));
+    }
+    uint8_t* vram = Video();
+    for (int32_t y = t; y <= b; ++y)
+        std::memcpy(vram + y * kWidth + l, lines[y & 7] + l, size_t(r - l + 1));
 }
 
 uint16_t GetPixel(int16_t x, int16_t y) {

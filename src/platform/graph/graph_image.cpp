@@ -22,6 +22,20 @@ uint64_t Size64(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t& w, uin
     return kHeaderBytes + uint64_t(w) * h;
 }
 
+// dst = f(dst, src) for n bytes, eight at a time.
+template <typename F>
+void Combine(uint8_t* dst, const uint8_t* src, size_t n, F f) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t d, v;
+        std::memcpy(&d, dst + i, 8);
+        std::memcpy(&v, src + i, 8);
+        d = f(d, v);
+        std::memcpy(dst + i, &d, 8);
+    }
+    for (; i < n; ++i) dst[i] = uint8_t(f(dst[i], src[i]));
+}
+
 }  // namespace
 
 uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -40,12 +54,13 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer) {
     out[2] = uint8_t(h);
     out[3] = uint8_t(h >> 8);
     uint8_t* pixels = out + kHeaderBytes;
-    std::memset(pixels, 0, w * h);
     const int32_t left = int32_t(S().view.x1) + std::min(x1, x2);
     const int32_t top = int32_t(S().view.y1) + std::min(y1, y2);
     const int32_t xa = std::max(left, 0), xb = std::min<int32_t>(left + int32_t(w) - 1, kWidth - 1);
     const int32_t ya = std::max(top, 0), yb = std::min<int32_t>(top + int32_t(h) - 1, kHeight - 1);
-    if (xa > xb) return;
+    if (xa != left || yb - ya + 1 != int32_t(h) || xb - xa + 1 != int32_t(w))
+        std::memset(pixels, 0, size_t(w) * h);   // off-screen pixels read as 0
+    if (xa > xb || ya > yb) return;
     const uint8_t* vram = Video();
     for (int32_t y = ya; y <= yb; ++y)
         std::memcpy(pixels + uint32_t(y - top) * w + uint32_t(xa - left), vram + y * kWidth + xa,
@@ -69,14 +84,20 @@ void PutImage(int16_t x, int16_t y, const void* buffer, int16_t op) {
     if (xa > xb || ya > yb) return;
     const size_t n = size_t(xb - xa + 1);
     uint8_t* vram = Video();
+    if (op == CopyPut && w == uint32_t(kWidth) && n == size_t(kWidth)) {
+        // Full-width rows are one run on both sides.
+        std::memcpy(vram + ya * kWidth, pixels + uint32_t(ya - top) * w,
+                    size_t(yb - ya + 1) * kWidth);
+        return;
+    }
     for (int32_t row = ya; row <= yb; ++row) {
         const uint8_t* src = pixels + uint32_t(row - top) * w + uint32_t(xa - left);
         uint8_t* dst = vram + row * kWidth + xa;
         switch (op) {
-            case XORPut: for (size_t i = 0; i < n; ++i) dst[i] ^= src[i]; break;
-            case OrPut: for (size_t i = 0; i < n; ++i) dst[i] |= src[i]; break;
-            case AndPut: for (size_t i = 0; i < n; ++i) dst[i] &= src[i]; break;
-            case NotPut: for (size_t i = 0; i < n; ++i) dst[i] = uint8_t(~src[i]); break;
+            case XORPut: Combine(dst, src, n, [](uint64_t d, uint64_t v) { return d ^ v; }); break;
+            case OrPut: Combine(dst, src, n, [](uint64_t d, uint64_t v) { return d | v; }); break;
+            case AndPut: Combine(dst, src, n, [](uint64_t d, uint64_t v) { return d & v; }); break;
+            case NotPut: Combine(dst, src, n, [](uint64_t, uint64_t v) { return ~v; }); break;
             default: std::memcpy(dst, src, n); break;
         }
     }
