@@ -1,6 +1,7 @@
 // The saved-area stack in conventional and expanded memory.
 #include <random>
 
+#include "support/script_harness.h"
 #include "toolkit_test_support.h"
 
 namespace {
@@ -329,6 +330,27 @@ TEST_F(AreaFailureTest, CloseTopAreaRestoresInCopyModeAndKeepsSettings) {
     EXPECT_EQ(graph::GetColor(), 12u);
     EXPECT_EQ(Vram()[10 * 320 + 10], before[10 * 320 + 10]);
     EXPECT_EQ(Vram()[100 * 320 + 100], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AreaBeeps, NoMemoryGivesTwoBeeps) {
+    testing_support::ScriptRun run;
+    int16_t status = 0;
+    auto outcome = run.Run("heap 30000\nems off\ntrace t.txt\nwait 10\n", [&] {
+        toolkittest::StartToolkit();
+        devices::PollEvent();
+        machine::Delay(20);
+        ui::SaveArea(ui::Rect{0, 0, 319, 199}, status);
+    });
+    ASSERT_EQ(outcome.status, 0) << outcome.error;
+    EXPECT_EQ(status, ui::kAreaNoMemory);
+    std::vector<std::string> beeps;
+    for (const auto& e : run.TraceEvents("t.txt"))
+        if (e.rfind("beep", 0) == 0) beeps.push_back(e);
+    EXPECT_EQ(beeps, (std::vector<std::string>{"beep 500 250", "beep 500 250"}));
 }
 
 }  // namespace
