@@ -1,5 +1,6 @@
 // Set-up, state, pixels, lines, rectangles, bars and polylines.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/graph/graph.h"
@@ -267,6 +268,11 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
     s.graphicsOn = true;
     GraphDefaults();
     SetResult(grOk);
+    // Without any font file no text can be drawn; say so once, plainly.
+    if (!FontAvailable(DefaultFont))
+        std::fprintf(stderr,
+                     "chromapad: no font file found (rowmant.jhf, rowmans.jhf, futural.jhf, "
+                     "gothiceng.jhf); text will not be shown\n");
 }
 
 void CloseGraph() {

@@ -95,7 +95,7 @@ void EllipseOutline(int32_t cx, int32_t cy, uint16_t rx, uint16_t ry, const Swee
         cy + int32_t(ry) + w < clip.y1 || cy - int32_t(ry) - w > clip.y2)
         return;
     auto plot = [&](int32_t dx, int32_t dy) {
-        if (!InSweep(PointAngle(dx, dy, rx, ry), sweep)) return;
+        if (sweep.length < 360 && !InSweep(PointAngle(dx, dy, rx, ry), sweep)) return;
         const int32_t x = cx + dx, y = cy + dy;
         PlotClipped(x, y, clip);
         if (thick) {
