@@ -10,6 +10,7 @@
 #include "devices/pointer.h"
 #include "edit/undo_snapshot.h"
 #include "tools/tool_frame.h"
+#include "ui/colour_scheme.h"
 #include "ui/toolkit_graphics.h"
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
@@ -71,6 +72,7 @@ void SetUpGraphics() {
     graph::InitGraph(driver, mode, "");
     SetBiosVideoMode(0x13);
     // 3.5 panelColour := 40, then the toolkit's graphics set-up (GM_init)
+    ui::scheme.panelColour = 40;
     ui::GM_init();
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
     // 3.6 the toolkit's line height
