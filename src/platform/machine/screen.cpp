@@ -83,7 +83,7 @@ bool LoadGlyphs(const Glyphs*& glyphs, std::string& error, const std::string& pa
         return false;
     }
     std::unordered_map<uint32_t, int> wanted;
-    for (int c = 0; c < 256; ++c) wanted.emplace(Cp437ToUnicode(uint8_t(c)), c);
+    for (int c = 1; c < 256; ++c) wanted.emplace(Cp437ToUnicode(uint8_t(c)), c);
     Glyphs g{};
     std::array<bool, 256> have{};
     have[0] = true;  // a blank

@@ -1,0 +1,229 @@
+// The script player: steps, outputs, the seen-before rule, errors, determinism.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/backend/headless/headless.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+#include "support/script_harness.h"
+
+using namespace machine;
+using testing_support::ScriptRun;
+
+namespace {
+
+void SetMode(uint16_t ax) {
+    Registers r;
+    r.ax = ax;
+    Intr(0x10, r);
+}
+
+Registers ReadMouse() {
+    Registers r;
+    r.ax = 3;
+    Intr(0x33, r);
+    return r;
+}
+
+// A small program: title text, keys echoed to the screen until Esc, then a
+// mouse loop that paints where the left button is seen and ends on the right.
+void EchoProgram() {
+    ClrScr();
+    GotoXY(3, 2);
+    Write("Title \xC9\xCD\xBB");
+    for (;;) {
+        char c = ReadKey();
+        if (c == 27) break;
+        if (c == 0) {
+            Write("<" + std::to_string(int(uint8_t(ReadKey()))) + ">");
+            continue;
+        }
+        Write(std::string(1, c));
+    }
+    SetMode(0x13);
+    Trace("message " + TraceQuote("painting"));
+    for (;;) {
+        Registers m = ReadMouse();
+        if (m.bx & 2) break;
+        if (m.bx & 1) Segment(kVideoSegment)[m.dx * 320 + m.cx / 2] = 15;
+        PortIn8(0x3DA);
+    }
+    Sound(440);
+    Delay(125);
+    NoSound();
+    PortOut8(0x3C8, 1);
+    PortOut8(0x3C9, 1);
+    PortOut8(0x3C9, 2);
+    PortOut8(0x3C9, 3);
+    Halt(7);
+}
+
+TEST(ScriptPlayer, KeysMouseAndEveryOutput) {
+    ScriptRun run;
+    auto out = run.Run(R"(# settings first
+heap 200000
+text title.txt
+screenshot title.png
+trace run.trace
+key a Enter
+type "b\"c"
+key Up
+text typed.txt
+key Esc
+click left 10 20
+move 11 20
+press left
+release left
+text graphics.txt
+click right
+vram end.vram
+dac end.dac
+screenshot end.png
+)", EchoProgram);
+    ASSERT_EQ(out.status, 7) << out.error;
+
+    auto title = run.Lines("title.txt");
+    ASSERT_EQ(title.size(), 26u);
+    EXPECT_EQ(title[1], "  Title ╔═╗" + std::string(80 - 11, ' '));
+    EXPECT_EQ(title[25], "cursor 12 2");
+    auto typed = run.Lines("typed.txt");
+    // Enter went back to column 1 and the next keys wrote over the title.
+    EXPECT_EQ(typed[1], "b\"c<72> ╔═╗a" + std::string(80 - 12, ' '));
+    EXPECT_EQ(typed[25], "cursor 8 2");
+
+    auto vram = run.Bytes("end.vram");
+    ASSERT_EQ(vram.size(), 64000u);
+    EXPECT_EQ(vram[20 * 320 + 10], 15);
+    EXPECT_EQ(vram[20 * 320 + 11], 15);
+    EXPECT_EQ(std::count(vram.begin(), vram.end(), 15), 2);
+    auto dac = run.Bytes("end.dac");
+    ASSERT_EQ(dac.size(), 768u);
+    EXPECT_EQ(dac[3], 1);
+    EXPECT_EQ(dac[5], 3);
+    EXPECT_EQ(dac[15 * 3], 63);
+    // PNG width and height stand big-endian at bytes 16 and 20.
+    auto size = [&](const char* name) {
+        auto png = run.Bytes(name);
+        EXPECT_GT(png.size(), 24u);
+        if (png.size() < 24 || std::memcmp(png.data(), "\x89PNG", 4) != 0) return std::make_pair(0, 0);
+        return std::make_pair(png[18] << 8 | png[19], png[22] << 8 | png[23]);
+    };
+    EXPECT_EQ(size("title.png"), std::make_pair(640, 400));
+    EXPECT_EQ(size("end.png"), std::make_pair(320, 200));
+
+    auto events = run.TraceEvents("run.trace");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], "message \"painting\"");
+    EXPECT_EQ(events[1], "beep 440 125");
+    EXPECT_EQ(events[2], "exit 7");
+}
+
+TEST(ScriptPlayer, EachStepWaitsUntilTheOneBeforeWasSeen) {
+    // A program that reads keys only every 500 ms still gets every key, in order.
+    ScriptRun run;
+    std::string got;
+    auto out = run.Run("type \"slow\"\nkey Esc\n", [&] {
+        for (;;) {
+            Delay(500);
+            if (!KeyPressed()) continue;
+            char c = ReadKey();
+            if (c == 27) return;
+            got += c;
+        }
+    });
+    EXPECT_EQ(out.status, 0) << out.error;
+    EXPECT_EQ(got, "slow");
+}
+
+TEST(ScriptPlayer, KeysComeAtLeastTwentyMillisecondsApart) {
+    ScriptRun run;
+    std::vector<uint32_t> times;
+    auto out = run.Run("key a b c\nrepeat Right 3\n", [&] {
+        for (int i = 0; i < 6; ++i) {
+            while (!KeyPressed()) {}
+            uint16_t h, m, s, c;
+            GetTime(h, m, s, c);
+            times.push_back(uint32_t(s * 1000 + c * 10));
+            if (ReadKey() == 0) ReadKey();
+        }
+    });
+    ASSERT_EQ(out.status, 0) << out.error;
+    ASSERT_EQ(times.size(), 6u);
+    for (int i = 1; i < 3; ++i) EXPECT_GE(times[i] - times[i - 1], 20u);
+    for (int i = 4; i < 6; ++i) EXPECT_GE(times[i] - times[i - 1], 30u) << "typematic rate";
+}
+
+TEST(ScriptPlayer, ErrorsHaveTheirOwnStatuses) {
+    struct Case { const char* script; int status; const char* message; };
+    const Case cases[] = {
+        {"key a\nfrobnicate 3\n", headless::kStatusScriptError, "line 2: unknown step 'frobnicate'"},
+        {"key NoSuchKey\n", headless::kStatusScriptError, "line 1: unknown key 'NoSuchKey'"},
+        {"key a\nmouse off\n", headless::kStatusScriptError, "line 2: setting 'mouse' after the first step"},
+        {"move 320 0\n", headless::kStatusScriptError, "line 1: position outside"},
+        {"key a\n", headless::kStatusInputRanOut, "ran out of input"},
+        {"limit 5000\nwait 10000\nkey a\n", headless::kStatusTimeLimit, "virtual-time limit of 5000 ms"},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run;
+        auto out = run.Run(c.script, [] { for (;;) ReadKey(); });
+        EXPECT_EQ(out.status, c.status) << c.script;
+        EXPECT_NE(out.error.find(c.message), std::string::npos) << out.error;
+    }
+}
+
+TEST(ScriptPlayer, SettingsReachTheMachine) {
+    ScriptRun run;
+    bool mouse = true, ems = true;
+    uint32_t heap = 0;
+    uint8_t lpt2 = 0;
+    auto out = run.Run("mouse off\nems off\nheap 123456\nprinter lpt2 paperout\n", [&] {
+        uint16_t seg, off;
+        GetIntVec(0x33, seg, off);
+        mouse = seg || off;
+        GetIntVec(0x67, seg, off);
+        ems = std::memcmp(Segment(seg) + 10, "EMMXXXX0", 8) == 0;
+        heap = MemAvail();
+        Registers r;
+        r.ah = 2;
+        r.dx = 1;
+        Intr(0x17, r);
+        lpt2 = r.ah;
+    });
+    EXPECT_EQ(out.status, 0);
+    EXPECT_FALSE(mouse);
+    EXPECT_FALSE(ems);
+    EXPECT_EQ(heap, 123456u);
+    EXPECT_EQ(lpt2, 0x38);
+}
+
+TEST(ScriptPlayer, SameScriptTwiceGivesIdenticalOutputs) {
+    const char* script =
+        "trace t.trace\nkey x y\nkey Esc\nmove 100 50\nclick left\nscreenshot s.png\n"
+        "click left 200 150\nclick right\ntext t.txt\nvram v.vram\n";
+    auto program = [] {
+        Randomize();
+        for (int i = 0; i < 5; ++i) Write(std::to_string(Random(1000)) + " ");
+        EchoProgram();
+    };
+    ScriptRun a, b;
+    ASSERT_EQ(a.Run(script, program).status, 7);
+    ASSERT_EQ(b.Run(script, program).status, 7);
+    for (const char* f : {"t.trace", "s.png", "t.txt", "v.vram"}) {
+        EXPECT_FALSE(a.Bytes(f).empty()) << f;
+        EXPECT_EQ(a.Bytes(f), b.Bytes(f)) << f;
+    }
+}
+
+TEST(ScriptPlayer, PendingOutputsComeFromTheFinalState) {
+    ScriptRun run;
+    auto out = run.Run("key q\ntext last.txt\ntrace late.trace\n", [] {
+        ReadKey();
+        Write("bye");
+    });
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(run.Lines("last.txt")[0].substr(0, 3), "bye");
+    EXPECT_TRUE(run.Exists("late.trace"));
+}
+
+}  // namespace
