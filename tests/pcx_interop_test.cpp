@@ -28,15 +28,6 @@ bool HavePillow() {
            std::system((std::string(kPython) + " -c 'import PIL.Image' 2>/dev/null").c_str()) == 0;
 }
 
-// A picture of indices with a 256-entry 8-bit palette (multiples of 4, so the
-// DAC's 6 bits hold them exactly).
-struct Picture {
-    int w = 0, h = 0;
-    Bytes index;    // w x h
-    Bytes palette;  // 768, 8-bit
-    uint8_t Rgb(int x, int y, int c) const { return palette[3 * index[size_t(y) * w + x] + c]; }
-};
-
 Picture OddPicture() {
     Picture p;
     p.w = 37;
@@ -47,30 +38,6 @@ Picture OddPicture() {
         for (int x = 0; x < p.w; ++x)
             p.index.push_back(x < 6 ? 0 : uint8_t((x * 7 + y * 13) % 256));  // a plain left band
     return p;
-}
-
-bool WritePalettePng(const fs::path& path, const Picture& p) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, p.w, p.h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> colours(256);
-    for (int i = 0; i < 256; ++i)
-        colours[i] = png_color{p.palette[3 * i], p.palette[3 * i + 1], p.palette[3 * i + 2]};
-    png_set_PLTE(png, info, colours.data(), 256);
-    png_write_info(png, info);
-    for (int y = 0; y < p.h; ++y) png_write_row(png, p.index.data() + size_t(y) * p.w);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
 }
 
 void WritePpm(const fs::path& path, const Picture& p) {

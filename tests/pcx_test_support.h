@@ -3,11 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +107,73 @@ inline Bytes DistinctPalette() {
         p[3 * i + 2] = uint8_t((i >> 2) ^ 21);
     }
     return p;
+}
+
+// A picture of indices with a 256-entry 8-bit palette (multiples of 4, so the
+// DAC's 6 bits hold them exactly).
+struct Picture {
+    int w = 0, h = 0;
+    Bytes index;    // w x h
+    Bytes palette;  // 768, 8-bit
+    uint8_t Rgb(int x, int y, int c) const { return palette[3 * index[size_t(y) * w + x] + c]; }
+};
+
+inline bool WritePalettePng(const fs::path& path, const Picture& p) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, p.w, p.h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours(256);
+    for (int i = 0; i < 256; ++i)
+        colours[i] = png_color{p.palette[3 * i], p.palette[3 * i + 1], p.palette[3 * i + 2]};
+    png_set_PLTE(png, info, colours.data(), 256);
+    png_write_info(png, info);
+    for (int y = 0; y < p.h; ++y) png_write_row(png, p.index.data() + size_t(y) * p.w);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+// An 8-bit paletted PNG's indices and palette; false for anything else.
+inline bool ReadPalettePng(const fs::path& path, Picture& p) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
+    if (ok) {
+        p.w = int(png_get_image_width(png, info));
+        p.h = int(png_get_image_height(png, info));
+        png_colorp colours = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &colours, &count);
+        p.palette.assign(768, 0);
+        for (int i = 0; i < count && i < 256; ++i) {
+            p.palette[3 * i] = colours[i].red;
+            p.palette[3 * i + 1] = colours[i].green;
+            p.palette[3 * i + 2] = colours[i].blue;
+        }
+        p.index.assign(size_t(p.w) * p.h, 0);
+        for (int y = 0; y < p.h; ++y) png_read_row(png, p.index.data() + size_t(y) * p.w, nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return ok;
 }
 
 class MachineFixture : public ::testing::Test {
