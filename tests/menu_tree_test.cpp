@@ -103,7 +103,7 @@ TEST(MenuTree, HotLettersPickItemsByTheirCapital) {
         {"key E\nkey Up\nkey Enter\n", &shell::EditMenu, 9},  // wraps to the last item
     };
     for (const Case& c : cases) {
-        ShellRun r = RunShell(c.keys);
+        ShellRun r = RunShell(c.keys, MenusOnly);
         ExpectBackAtBar(r);
         EXPECT_EQ(c.menu->current, c.current) << c.keys;
     }

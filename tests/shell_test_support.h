@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +98,7 @@ struct ShellRun {
     int areasLeft = 0;               // areas on the stack when the run ended
     uint32_t memAvail = 0;           // heap free at the end, after the areas were put back
     uint32_t memAtStart = 0;
+    std::map<std::string, Bytes> files;  // output files the script wrote, by name
 
     bool Has(const std::string& event) const {
         for (const auto& e : trace)
@@ -138,8 +141,19 @@ inline ShellRun RunShell(const std::string& script, const std::function<void()>&
         size_t sp = line.find(' ');
         run.trace.push_back(sp == std::string::npos ? line : line.substr(sp + 1));
     }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream f(entry.path(), std::ios::binary);
+        run.files[entry.path().filename().string()] =
+            Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
     fs::remove_all(dir);
     return run;
+}
+
+// The main loop with every command left out: only the menus and their after-steps run.
+inline void MenusOnly() {
+    shell::CommandFilter = [](int16_t, int16_t) { return false; };
+    shell::MainLoop();
 }
 
 // Script lines for a drag from a bar title into its pull-down and a release on

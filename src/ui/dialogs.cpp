@@ -142,9 +142,20 @@ void MessageBox(std::string_view text) {
     DrawTitleBar(box, true);
     keyEvent.pressed = false;
     devices::WaitPress(1);
-    // The key that ended the wait is kept, so one Enter closes the box.
+    // The key that ended the wait is kept, so one Enter closes the box; a
+    // click that is already over closes it too.
     int16_t chosen = 0;
-    SubmenuChoice(box, chosen, true);
+    if (!keyEvent.pressed) {
+        devices::MouseMode = true;
+        int16_t x = devices::MouseX, y = devices::MouseY, count = 0, buttons = 0;
+        devices::GetMouse(x, y, count, buttons);
+        devices::MouseX = x;
+        devices::MouseY = y;
+        devices::MouseButtons = buttons;
+        if (buttons != 0) SubmenuChoice(box, chosen, true);
+    } else {
+        SubmenuChoice(box, chosen, true);
+    }
     RestoreArea(status);
     RestoreArea(status);
     devices::WaitRelease(1);

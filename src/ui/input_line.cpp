@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "devices/input.h"
+#include "devices/mouse.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
@@ -71,6 +72,17 @@ void AskOne(std::string_view prompt, std::string_view defaultText, T& out, Parse
             return;
         }
         devices::WaitAllReleased();
+    }
+}
+
+// Waits for the left button to come up without taking keys from the
+// keyboard, so that what is typed meanwhile reaches the entry line.
+void WaitLeftUp() {
+    for (;;) {
+        int16_t x = devices::MouseX, y = devices::MouseY, count = 0, buttons = 0;
+        devices::GetMouse(x, y, count, buttons);
+        if ((buttons & 1) == 0) break;
+        machine::Delay(1);
     }
 }
 
@@ -230,7 +242,7 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
     graph::MoveTo(left, static_cast<int16_t>(top + lh));
     ShowText(shownPrompt);
     devices::ShowPointer();
-    devices::WaitRelease(1);
+    WaitLeftUp();
     EditLine(left, static_cast<int16_t>(top + lh), 2, 0, maxLen, true, result,
              static_cast<uint16_t>(scheme.panelColour), static_cast<uint16_t>(scheme.textColour), false);
     keyEvent.pressed = false;

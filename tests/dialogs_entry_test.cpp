@@ -1,0 +1,240 @@
+// The yes/no box, the message box, the entry line and the number entries,
+// each run on its own over a patterned picture that must come back intact.
+#include <string>
+
+#include "shell/memory.h"
+#include "shell_test_support.h"
+#include "ui/dialogs.h"
+#include "ui/input_line.h"
+
+using namespace shelltest;
+
+namespace {
+
+void ExpectPictureBack(const ShellRun& r, int status = 0) {
+    EXPECT_EQ(r.outcome.status, status) << r.outcome.error;
+    EXPECT_EQ(r.areasLeft, 0);
+    EXPECT_TRUE(r.vram == r.start) << "picture changed";
+    EXPECT_EQ(r.memAvail, r.memAtStart);
+}
+
+}  // namespace
+
+TEST(DialogsYesNo, KeysAndClicksAnswer) {
+    struct Case {
+        const char* script;
+        bool yes;
+    };
+    const Case cases[] = {
+        {"key y\n", true},  {"key Y\n", true},  {"key n\n", false}, {"key N\n", false},
+        {"key Esc\n", false}, {"key Enter\nkey x\nkey Space\nkey F3\nkey y\n", true},
+        {"wait 20\nclick left 100 143\n", true}, {"wait 20\nclick left 130 143\n", false},
+    };
+    for (const Case& c : cases) {
+        bool answer = !c.yes;
+        ShellRun r = RunShell(std::string("wait 20\n") + c.script, [&] { answer = ui::AskYesNo("Go on?"); });
+        ExpectPictureBack(r);
+        EXPECT_EQ(answer, c.yes) << c.script;
+        EXPECT_TRUE(r.Has("question \"Go on?\""));
+        EXPECT_TRUE(r.Has(c.yes ? "answer yes" : "answer no"));
+    }
+}
+
+TEST(DialogsYesNo, BoxWidthFixedUpToEightCharacters) {
+    struct Case {
+        std::string question;
+        int16_t x2;  // right edge; -1: TextWidth("W") x length + 90
+    };
+    const Case cases[] = {{"12345678", 170}, {"", 170}, {"123456789", -1}};
+    for (const Case& c : cases) {
+        int16_t expected = c.x2;
+        ShellRun r = RunShell("wait 20\nvram box.bin\nkey n\n", [&] {
+            if (expected < 0) expected = int16_t(graph::TextWidth("W") * c.question.size() + 90);
+            ui::AskYesNo(c.question);
+        });
+        ExpectPictureBack(r);
+        // The frame is drawn in colour 4 on the right edge; the picture goes on beyond it.
+        const Bytes& box = r.files["box.bin"];
+        ASSERT_EQ(box.size(), 64000u);
+        for (int y : {125, 145}) {
+            EXPECT_EQ(box[y * 320 + expected], 4) << c.question;
+            EXPECT_EQ(box[y * 320 + expected + 1], r.start[y * 320 + expected + 1]) << c.question;
+        }
+    }
+}
+
+TEST(DialogsYesNo, MarksOutsideTheBoxAreRemoved) {
+    bool answer = true;
+    ShellRun r = RunShell(
+        "wait 20\nmove 20 20\npress left\nwait 10\nmove 21 20\nwait 10\nmove 22 21\nwait 10\nrelease left\n"
+        "move 300 190\npress left\nwait 10\nrelease left\nwait 10\nmove 130 143\npress left\nwait 10\n"
+        "release left\n",
+        [&] { answer = ui::AskYesNo("Marks?"); });
+    ExpectPictureBack(r);
+    EXPECT_FALSE(answer);
+}
+
+TEST(DialogsMessage, OneEnterOrOneClickCloses) {
+    const char* scripts[] = {"wait 20\nkey Enter\n", "wait 20\nclick left 160 104\n", "wait 20\nclick left 10 190\n",
+                             "wait 20\nkey Esc\n"};
+    for (const char* s : scripts) {
+        ShellRun r = RunShell(s, [] { ui::ShowMessage("Invalid data =>abc"); });
+        ExpectPictureBack(r);
+        EXPECT_TRUE(r.Has("message \"Invalid data =>abc\"")) << s;
+    }
+}
+
+TEST(DialogsMessage, TitleBarCanBeDraggedAndClosed) {
+    // Drag the box by its title bar to the left, then close it with its close box.
+    int16_t x1 = 0;
+    ShellRun r = RunShell("wait 20\nmove 160 92\npress left\nwait 20\nmove 100 60\nwait 20\nrelease left\nwait 20\n"
+                          "key Enter\n",
+                          [&] {
+                              ui::MessageBox("Drag me");
+                              x1 = 1;
+                          });
+    ExpectPictureBack(r);
+    EXPECT_EQ(x1, 1);
+}
+
+TEST(DialogsEntry, EditingKeys) {
+    struct Case {
+        const char* keys;
+        const char* prompt;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"key Enter\n", "P:", "abc"},                         // accepted unchanged
+        {"key x\nkey Enter\n", "P:", "x"},                    // the first key replaces the default
+        {"key Right\nkey x\nkey Enter\n", "Prompt:", "axbc"},  // Right first: edit the default
+        {"key z\nkey z\nkey Esc\n", "P:", "abc"},             // Esc restores the default
+        {"key z\nkey z\nkey Up\n", "P:", "zz"},               // Up accepts as typed
+        {"key z\nkey Down\n", "P:", "z"},                     // and Down
+        {"type \"wxyz\"\nkey Enter\n", "P:", "wxy"},          // no longer than default or prompt
+        {"type \"123456\"\nkey Enter\n", "Size:", "12345"},   // the prompt is the longer
+        {"key Right\nkey Ins\nkey Q\nkey Enter\n", "P:", "aQc"},  // overwrite
+        {"key End\nkey Backspace\nkey Enter\n", "Prompt:", "ab"},
+        {"key End\nkey Backspace\nkey Enter\n", "P:", "ac"},   // End stops at the last column
+        {"key Home\nkey Del\nkey Enter\n", "P:", "bc"},
+        {"key Backspace\nkey Enter\n", "P:", "abc"},          // nothing before column 1
+        {"key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Enter\n", "Prompt:", ""},
+        {"key Right\nkey Right\nkey Right\nkey Right\nkey Ins\nkey k\nkey Enter\n", "P:", "abk"},
+        {"key Tab\n", "P:", "abc"},
+        {"key F2\n", "P:", "abc"},
+        {"key PgDn\n", "P:", "abc"},
+        {"wait 20\nclick left 5 5\n", "P:", "abc"},          // a mouse button accepts
+    };
+    for (const Case& c : cases) {
+        std::string result = "unset";
+        ShellRun r = RunShell(std::string("wait 20\n") + c.keys, [&] {
+            result = "abc";
+            ui::InputLine(c.prompt, result, result);
+        });
+        ExpectPictureBack(r);
+        EXPECT_EQ(result, c.result) << c.keys;
+        EXPECT_TRUE(r.Has(std::string("prompt \"") + c.prompt + "\" \"abc\"")) << c.keys;
+        EXPECT_TRUE(r.Has(std::string("entered \"") + c.result + "\""));
+    }
+}
+
+TEST(DialogsEntry, EmptyPromptAndDefault) {
+    std::string result = "?";
+    ShellRun r = RunShell("wait 20\ntype \"abc\"\nkey Ins\nkey x\nkey Enter\n", [&] { ui::InputLine("", result, ""); });
+    ExpectPictureBack(r);
+    EXPECT_EQ(result, "");
+}
+
+TEST(DialogsEntry, LongDefaultStaysOnTheScreenAndComesBack) {
+    std::string result(255, 'w');
+    ShellRun r = RunShell("wait 20\nkey End\nkey Backspace\nkey Enter\n", [&] { ui::InputLine("Enter text:", result, result); });
+    ExpectPictureBack(r);
+    EXPECT_EQ(result, std::string(254, 'w'));
+}
+
+TEST(DialogsNumbers, IntegersAndReEntry) {
+    struct Case {
+        const char* keys;
+        int16_t first, second;
+        int questions;
+    };
+    const Case cases[] = {
+        {"key Enter\nkey Enter\n", 10, 6, 0},
+        {"type \"12\"\nkey Enter\ntype \"-7\"\nkey Enter\n", 12, -7, 0},
+        {"type \"abc\"\nkey Enter\nkey n\nkey Enter\n", 0, 6, 1},
+        {"type \"abc\"\nkey Enter\nkey y\nwait 20\ntype \"5\"\nkey Enter\nkey Enter\n", 5, 6, 1},
+        {"type \"99999\"\nkey Enter\nkey n\nkey Enter\n", 0, 6, 1},
+        {"key End\nkey Backspace\nkey Backspace\nkey Enter\nkey n\ntype \"3\"\nkey Enter\n", 0, 3, 1},
+        {"type \"1x\"\nkey Enter\nkey n\ntype \"2.5\"\nkey Enter\nkey n\n", 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        int16_t a = 111, b = 222;
+        ShellRun r = RunShell(std::string("wait 20\n") + c.keys,
+                              [&] { ui::AskIntegers("Enter brush x size:", "Enter brush y size:", "10", "6", a, b); });
+        ExpectPictureBack(r);
+        EXPECT_EQ(a, c.first) << c.keys;
+        EXPECT_EQ(b, c.second) << c.keys;
+        EXPECT_EQ(r.Count("question \"Error!.   Reenter data ?\""), c.questions) << c.keys;
+    }
+}
+
+TEST(DialogsNumbers, OnlyTheFirstWhenThereIsNoSecondPrompt) {
+    int16_t a = 0, b = 42;
+    ShellRun r = RunShell("wait 20\ntype \"9\"\nkey Enter\n", [&] { ui::AskIntegers("Only:", "", "1", "2", a, b); });
+    ExpectPictureBack(r);
+    EXPECT_EQ(a, 9);
+    EXPECT_EQ(b, 42);
+    EXPECT_EQ(r.Count("prompt "), 1);
+}
+
+TEST(DialogsNumbers, Reals) {
+    double a = -1, b = -1;
+    ShellRun r = RunShell("wait 20\ntype \"2.5\"\nkey Enter\ntype \"x\"\nkey Enter\nkey n\n",
+                          [&] { ui::AskReals("Enter X scale:", "Enter Y scale:", "2", "2", a, b); });
+    ExpectPictureBack(r);
+    EXPECT_DOUBLE_EQ(a, 2.5);
+    EXPECT_DOUBLE_EQ(b, 0.0);
+}
+
+TEST(DialogsBreak, CtrlCInADialogEndsWithExitCodeOne) {
+    ShellRun r = RunShell("wait 20\nkey Ctrl-C\n", [] {
+        std::string t = "x";
+        ui::InputLine("P:", t, t);
+    });
+    EXPECT_EQ(r.outcome.status, 1) << r.outcome.error;
+    EXPECT_TRUE(r.Has("exit 1"));
+}
+
+TEST(DialogsMemory, AllocWithReserve) {
+    void* block = nullptr;
+    uint32_t freeBefore = 0, freeAfter = 0;
+    ShellRun r = RunShell("wait 20\n", [&] {
+        freeBefore = machine::MemAvail();
+        block = shell::AllocWithReserve(1000);
+        freeAfter = machine::MemAvail();
+        if (block) machine::FreeMem(block, 1000);
+    });
+    EXPECT_NE(block, nullptr);
+    EXPECT_GE(freeBefore - freeAfter, 1000u);
+    EXPECT_EQ(r.Count("question "), 0);
+
+    // Not enough left with the reserve: the question; no gives nothing back.
+    bool reached = false;
+    r = RunShell("wait 20\nkey n\n", [&] {
+        block = shell::AllocWithReserve(machine::MaxAvail() - 4000);
+        reached = true;
+    });
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_TRUE(r.Has("question \"Out of memory. Abort program ?\""));
+    ExpectPictureBack(r);
+
+    // Yes ends the program with exit code 0.
+    reached = false;
+    r = RunShell("wait 20\nkey y\n", [&] {
+        shell::AllocWithReserve(machine::MemAvail());
+        reached = true;
+    });
+    EXPECT_FALSE(reached);
+    EXPECT_EQ(r.outcome.status, 0) << r.outcome.error;
+    EXPECT_TRUE(r.Has("exit 0"));
+}
