@@ -55,7 +55,7 @@ void CircleTool(int16_t kind) {
             DragCircle();
             CommitShape(kind, Points.pointA, Tools.radiusX, Tools.radiusY, graph::CopyPut, false);
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 
@@ -92,7 +92,7 @@ void EllipseTool(int16_t kind) {
             }
             CommitShape(kind, Points.pointA, rx, ry, graph::CopyPut, false);
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 
@@ -111,7 +111,7 @@ void ArcTool() {
                 CommitShape(kind, Points.pointA, start, end, graph::CopyPut, false);
             }
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 

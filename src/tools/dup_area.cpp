@@ -51,7 +51,7 @@ void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
             devices::ShowPointer();
             Points.pointA = p;
         }
-        if (devices::CancelRequested()) break;
+        if (Cancelled()) break;
     }
     devices::HidePointer();
     graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
@@ -109,7 +109,7 @@ void DupAreaTool() {
             if (piece != nullptr) machine::FreeMem(piece, size);
             return;
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 

@@ -18,7 +18,7 @@ void FreehandTool() {
                 CommitShape(kLine, Points.pointA, p.x, p.y, graph::CopyPut, false);
             Points.pointA = p;
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 
@@ -36,7 +36,7 @@ void StampTool(int16_t kind) {
             if (ButtonState() == 1) CommitShape(kind, p, p.x, p.y, graph::CopyPut, false);
             Points.pointA = p;
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 
@@ -61,7 +61,7 @@ void FloodTool() {
             SeedFill(Points.pointA.x, Points.pointA.y, static_cast<uint8_t>(ds.frontColour));
             devices::ShowPointer();
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 
@@ -80,7 +80,7 @@ void DupPointTool() {
             // One pick per click, also when Enter stands for the button.
             devices::WaitAllReleased();
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 

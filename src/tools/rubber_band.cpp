@@ -59,7 +59,7 @@ void OneDragTool(int16_t kind, Outline outline) {
             XorOutline(outline, Points.pointA, end);
             CommitShape(kind, Points.pointA, end.x, end.y, graph::CopyPut, true);
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 
@@ -146,7 +146,7 @@ void ThreePointTool(int16_t kind) {
         } else if (!SamePoint(Points.pointB, Points.pointA)) {
             PlaceThirdPoint(kind);
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 
@@ -167,7 +167,7 @@ void PyramidTool() {
         } else if (!SamePoint(Points.pointB, Points.pointA)) {
             PlaceThirdPoint(kPyramidFigure);
         }
-        if (devices::CancelRequested()) return;
+        if (Cancelled()) return;
     }
 }
 
@@ -202,7 +202,7 @@ void PolygonTool() {
             // The table is full: this fix closes the polygon as a right click would.
             if (n == kPolygonCapacity - 1) break;
         }
-        if (devices::CancelRequested()) break;
+        if (Cancelled()) break;
     }
     if (!started) return;
     if (n < kPolygonCapacity - 1) {

@@ -126,7 +126,7 @@ void TextTool() {
             SaveUnder(buffer, p, w, h);
             devices::ShowPointer();
         }
-        if (devices::CancelRequested()) break;
+        if (Cancelled()) break;
     }
     graph::PutImage(p.x, p.y, buffer, graph::CopyPut);
     machine::FreeMem(buffer, size);
