@@ -46,9 +46,11 @@ struct TextSettingsType { int16_t font, direction, charSize, horiz, vert; };
 // ---- set-up
 using DetectFunc = int16_t (*)();
 int16_t InstallUserDriver(std::string_view name, DetectFunc detect);  // driver number or grError
+// Detect (0) asks the installed drivers' detection routines in order and
+// falls back to DetectGraph. Sets BIOS mode 13h and the default settings.
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
 void DetectGraph(int16_t& driver, int16_t& mode);
-void CloseGraph();
+void CloseGraph();                     // back to text mode 3
 int16_t GraphResult();                 // and resets it to grOk
 int16_t GetMaxX();
 int16_t GetMaxY();
@@ -62,6 +64,8 @@ void SetColor(uint16_t color);
 uint16_t GetColor();
 void SetBkColor(uint16_t color);
 uint16_t GetBkColor();
+// XOR (1) applies to the outlines: lines, rectangles, polylines, circles,
+// arcs, ellipses and the outlines of filled shapes; fills and text copy.
 void SetWriteMode(int16_t mode);
 int16_t GetWriteMode();
 void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness);
@@ -98,12 +102,21 @@ void PieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16
 uint16_t GetPixel(int16_t x, int16_t y);
 void PutPixel(int16_t x, int16_t y, uint16_t color);
 
-// ---- images: a small header, then one byte a pixel
+// ---- images: a 4-byte header, then one byte a pixel. Coordinates are
+// viewport-relative; GetImage stores off-screen pixels as 0 and PutImage
+// clips to the viewport (the screen when clipping is off).
 uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // 0 above 16 bits
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer);
 void PutImage(int16_t x, int16_t y, const void* buffer, int16_t op);
 
 // ---- stroked text
+// At 1:1 a capital of the triplex, sans serif and gothic fonts is 21 pixels
+// high, of the small font 7; size n (1..10) multiplies that by n, size 0 uses
+// SetUserCharSize. Font 0 is a fixed 8 x 8 cell font drawn with the small
+// font's strokes. Vertical text is turned a quarter turn counter-clockwise;
+// justification places the text's screen box (TextWidth x TextHeight, or
+// TextHeight x TextWidth when vertical) around the point. Text is always
+// drawn solid in copy mode.
 void SetTextStyle(int16_t font, int16_t direction, uint16_t charSize);
 void SetUserCharSize(uint16_t multX, uint16_t divX, uint16_t multY, uint16_t divY);
 void SetTextJustify(int16_t horiz, int16_t vert);
