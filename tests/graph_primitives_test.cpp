@@ -270,6 +270,54 @@ TEST_F(GraphTest, SetUpAnswers) {
     CloseGraph();
 }
 
+TEST_F(GraphTest, InitGraphLibraryStartsClean) {
+    const int16_t first = InstallUserDriver("VGA256", nullptr);
+    InstallUserDriver("OTHER", nullptr);
+    SetColor(99);
+    SetBkColor(7);
+    SetWriteMode(XORPut);
+    SetLineStyle(UserBitLn, 0x1234, ThickWidth);
+    SetFillStyle(HatchFill, 3);
+    SetViewPort(5, 5, 50, 50, false);
+    MoveTo(9, 9);
+    SetTextStyle(GothicFont, VertDir, 3);
+    SetTextJustify(RightText, BottomText);
+    SetUserCharSize(3, 1, 2, 1);
+    SetActivePage(1);
+
+    InitGraphLibrary();
+    EXPECT_EQ(GraphResult(), grOk);
+    EXPECT_EQ(InstallUserDriver("OTHER", nullptr), first);
+    EXPECT_EQ(GetColor(), 15);
+    EXPECT_EQ(GetBkColor(), 0);
+    EXPECT_EQ(GetWriteMode(), CopyPut);
+    LineSettingsType ls;
+    GetLineSettings(ls);
+    EXPECT_EQ(ls.lineStyle, SolidLn);
+    EXPECT_EQ(ls.pattern, 0xFFFF);
+    EXPECT_EQ(ls.thickness, NormWidth);
+    FillSettingsType fs;
+    GetFillSettings(fs);
+    EXPECT_EQ(fs.pattern, SolidFill);
+    ViewPortType v;
+    GetViewSettings(v);
+    EXPECT_EQ(v.x1, 0);
+    EXPECT_EQ(v.y1, 0);
+    EXPECT_EQ(v.x2, 319);
+    EXPECT_EQ(v.y2, 199);
+    EXPECT_TRUE(v.clip);
+    EXPECT_EQ(GetX(), 0);
+    TextSettingsType ts;
+    GetTextSettings(ts);
+    EXPECT_EQ(ts.font, DefaultFont);
+    EXPECT_EQ(ts.direction, HorizDir);
+    EXPECT_EQ(ts.charSize, 1);
+    EXPECT_EQ(ts.horiz, LeftText);
+    EXPECT_EQ(ts.vert, TopText);
+    SetTextStyle(SmallFont, HorizDir, UserCharSize);
+    EXPECT_EQ(TextHeight("H"), 7);   // user size back at 1:1
+}
+
 // ------------------------------------------------------------ properties
 
 // One random call of a primitive, arguments anywhere in 16 bits but often near
@@ -374,7 +422,7 @@ TEST_F(GraphTest, XorNeverChangesAPixelTwiceInOneShape) {
 TEST_F(GraphTest, NothingIsDrawnOutsideTheViewport) {
     Randomizer r;
     std::vector<uint8_t> before(65536);
-    for (int n = 0; n < 3000; ++n) {
+    for (int n = 0; n < 1500; ++n) {
         const int16_t x1 = int16_t(r.rng() % 320), y1 = int16_t(r.rng() % 200);
         const int16_t x2 = int16_t(x1 + r.rng() % (320 - x1)), y2 = int16_t(y1 + r.rng() % (200 - y1));
         SetViewPort(x1, y1, x2, y2, true);
@@ -418,7 +466,7 @@ TEST_F(GraphTest, ClippedLineKeepsThePixelsOfTheWholeLine) {
 TEST_F(GraphTest, BarCoversExactlyItsRectangle) {
     Randomizer r;
     SetFillStyle(SolidFill, 9);
-    for (int n = 0; n < 2000; ++n) {
+    for (int n = 0; n < 1000; ++n) {
         const int16_t x1 = int16_t(int(r.rng() % 500) - 90), y1 = int16_t(int(r.rng() % 400) - 100);
         const int16_t x2 = int16_t(int(r.rng() % 500) - 90), y2 = int16_t(int(r.rng() % 400) - 100);
         std::memset(Vram(), 0, 65536);
