@@ -143,6 +143,26 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    Cat({Repeat({0xFF, 0x00}, 5), {0xC4, 0x00, 0x05}}),
                    Cat({Repeat({0xFF, 0x00}, 5), {0xC4, 0x00, 0xC1, 0x05}})},
+        WriterCase{"LastRowEndsInSixteenDifferentLowValues",
+                   [](uint8_t* v) {
+                       for (int i = 0; i < 16; ++i) v[63984 + i] = uint8_t(i + 1);
+                   },
+                   {},
+                   {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+                    0x0E, 0x0F, 0xC1, 0x10}},
+        WriterCase{"RowEndsInSixteenDifferentHighValues",
+                   [](uint8_t* v) {
+                       for (int i = 0; i < 16; ++i) v[304 + i] = uint8_t(0xF0 + i);
+                       std::memset(v + 320, 0xF0 + 15, 2);  // the next row starts with the same
+                   },
+                   Cat({Repeat({0xFF, 0x00}, 4), {0xC0 | 52, 0x00},
+                        [] {
+                            Bytes b;
+                            for (int i = 0; i < 16; ++i) b.insert(b.end(), {0xC1, uint8_t(0xF0 + i)});
+                            return b;
+                        }(),
+                        {0xC2, 0xFF}}),
+                   {}},
         WriterCase{"SixtyFourthEqualByteStartsANewRun",
                    [](uint8_t* v) {
                        std::memset(v, 3, 64);

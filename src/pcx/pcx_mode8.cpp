@@ -59,10 +59,14 @@ inline int32_t DecodeBlocks(Mode8Decoder& d, const uint8_t* data, int32_t pos, i
     const __m128i single = _mm_set1_epi8(char(0xC1));
     const __m128i low = _mm_set1_epi16(0x00FF);
     int32_t column = d.column;
+    // Locals, so that the stores into the canvas do not make the compiler
+    // read the decoder's fields again.
+    uint8_t* dst = d.canvas + (d.rowBase + column);
     while (column <= stop && pos + 30 <= limit) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, top), top)) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d.canvas + (d.rowBase + column)), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
+            dst += 16;
             column += 16;
             pos += 16;
             continue;
@@ -71,7 +75,8 @@ inline int32_t DecodeBlocks(Mode8Decoder& d, const uint8_t* data, int32_t pos, i
         __m128i counts = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(counts, single)) != 0xFFFF) break;
         __m128i values = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d.canvas + (d.rowBase + column)), values);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), values);
+        dst += 16;
         column += 16;
         pos += 32;
     }
@@ -142,19 +147,21 @@ uint8_t* Mode8EncodeRow(const uint8_t* src, int32_t bytesPerLine, uint8_t* out, 
 #endif
     while (i < bytesPerLine) {
 #if defined(__SSE2__)
-        // 16 values none equal to its right neighbour are 16 runs of one; the
-        // 17th byte read is still in the row, so the row's last run is never
-        // among them.
-        while (i + 17 <= bytesPerLine) {
+        // 16 values none equal to its right neighbour are 16 runs of one. The
+        // row's last byte has no right neighbour: it ends its run anyway.
+        while (i + 16 <= bytesPerLine) {
             __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0) break;
+            const bool rowEnd = i + 16 == bytesPerLine;
+            __m128i b = rowEnd ? _mm_srli_si128(a, 1)
+                               : _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) & (rowEnd ? 0x7FFF : 0xFFFF)) != 0) break;
             const int high = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, top), top));
             if (high == 0xFFFF) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(single, a));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(single, a));
                 out += 32;
-            } else if (high == 0) {
+            } else if (high == 0 && !(rowEnd && lastRow)) {
+                // (the picture's very last run is always a count and a value)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
                 out += 16;
             } else {
@@ -167,6 +174,20 @@ uint8_t* Mode8EncodeRow(const uint8_t* src, int32_t bytesPerLine, uint8_t* out, 
         const uint8_t v = src[i];
         const int32_t end = std::min(bytesPerLine, i + 63);
         int32_t j = i + 1;
+#if defined(__SSE2__)
+        // The run's length 16 bytes at a time, reading only inside the row.
+        const __m128i vv = _mm_set1_epi8(char(v));
+        while (j < end && j + 16 <= bytesPerLine) {
+            const int same = _mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j)), vv));
+            if (same != 0xFFFF) {
+                j += __builtin_ctz(unsigned(~same) & 0xFFFFu);
+                break;
+            }
+            j += 16;
+        }
+        if (j > end) j = end;
+#endif
         while (j < end && src[j] == v) ++j;
         const int32_t n = j - i;
         i = j;
