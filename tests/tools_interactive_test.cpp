@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +251,271 @@ TEST(ToolsRectangle, OutlineOrFilledBarWithOutline) {
                       graph::Rectangle(200, 150, 60, 40);
                   })));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------------ three points, pyramid, polygon
+
+TEST(ToolsTriangle, TwoSidesAndTheRightButtonIgnoredWhileTheApexIsPlaced) {
+    const std::string script = MouseDrag(60, 150, 200, 150) +
+                               "move 130 60\nwait 5\nclick right\nwait 5\nmove 140 50\nwait 5\n"
+                               "click left\nwait 5\nclick right\n";
+    const ToolRun r = RunTool(true, script, [] { tools::ThreePointTool(tools::kTriangle); });
+    ExpectEndedCleanly(r);
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [] {
+        graph::Line(60, 150, 140, 50);
+        graph::Line(200, 150, 140, 50);
+    })));
+}
+
+TEST(ToolsTriangle, KeyboardTriangle) {
+    // Guide to (110, 106); apex 3 x Up (6) from there; Enter fixes it and starts a
+    // new guide at the apex, which Enter ends at once (zero length, nothing).
+    const std::string script = kKeyDrag + Keys("Up", 3) + "key Enter\nkey Enter\nkey Esc\n";
+    const ToolRun r = RunTool(false, script, [] { tools::ThreePointTool(tools::kTriangle); });
+    ExpectEndedCleanly(r);
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [] {
+        graph::Line(100, 100, 110, 100);
+        graph::Line(110, 106, 110, 100);
+    })));
+}
+
+TEST(ToolsTriangle, PressWithoutMovingPlacesNoApex) {
+    const ToolRun r = RunTool(true, "move 80 80\nwait 5\nclick left\nwait 5\nmove 120 90\nwait 5\nclick right\n",
+                              [] { tools::ThreePointTool(tools::kTriangle); });
+    ExpectEndedCleanly(r);
+    EXPECT_EQ(r.end, r.start);
+}
+
+TEST(ToolsBline, ThirdPointOnTheGuideGivesTheStraightLine) {
+    for (int16_t kind : {tools::kBline, tools::kSpline}) {
+        const std::string script = MouseDrag(50, 100, 250, 100) + "move 120 100\nwait 5\nclick left\nwait 5\nclick right\n";
+        const ToolRun r = RunTool(true, script, [kind] { tools::ThreePointTool(kind); });
+        ExpectEndedCleanly(r);
+        EXPECT_TRUE(SamePicture(r.end, Expected(r, [kind] {
+            if (kind == tools::kBline) graph::Line(50, 100, 250, 100);
+            else tools::BezierCurve(50, 100, 250, 100, 120, 100);
+        })));
+    }
+}
+
+TEST(ToolsPyramid, BaseAtOnceThenFourLinesToTheApex) {
+    const std::string script = MouseDrag(80, 160, 240, 120) + "move 160 30\nwait 5\nclick left\nwait 5\nclick right\n";
+    const ToolRun r = RunTool(true, script, [] { tools::PyramidTool(); });
+    ExpectEndedCleanly(r);
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [] {
+        graph::Rectangle(80, 160, 240, 120);
+        graph::Line(80, 160, 160, 30);
+        graph::Line(240, 120, 160, 30);
+        graph::Line(80, 120, 160, 30);
+        graph::Line(240, 160, 160, 30);
+    })));
+}
+
+TEST(ToolsPolygon, ThreeVerticesAreFilledEvenWhenFilledIsOff) {
+    for (bool mouse : {true, false}) {
+        // Keyboard: first edge to (110, 106), then 4 x Left (10) to (100, 106).
+        const std::string script =
+            mouse ? MouseDrag(60, 60, 200, 80) + MouseDrag(200, 80, 120, 170) + "click right\n"
+                  : kKeyDrag + "key Enter\n" + Keys("Left", 4) + "key Enter\nkey Esc\n";
+        const ToolRun r = RunTool(mouse, script, [] { tools::PolygonTool(); }, Start::Noise,
+                                  [] { shell::DrawState.filled = false; });
+        ExpectEndedCleanly(r);
+        const std::vector<graph::PointType> v =
+            mouse ? std::vector<graph::PointType>{{60, 60}, {200, 80}, {120, 170}, {120, 170}}
+                  : std::vector<graph::PointType>{{100, 100}, {110, 106}, {100, 106}, {100, 106}};
+        EXPECT_TRUE(SamePicture(r.end, Expected(r, [&v] {
+            graph::Line(v[0].x, v[0].y, v[1].x, v[1].y);
+            graph::Line(v[1].x, v[1].y, v[2].x, v[2].y);
+            graph::Line(v[0].x, v[0].y, v[2].x, v[2].y);
+            graph::FillPoly(4, v.data());
+        }))) << (mouse ? "mouse" : "keyboard");
+    }
+}
+
+TEST(ToolsPolygon, NoPressDrawsNothing) {
+    const ToolRun r = RunTool(true, "move 50 50\nwait 5\nmove 90 90\nwait 5\nclick right\n",
+                              [] { tools::PolygonTool(); });
+    ExpectEndedCleanly(r);
+    EXPECT_EQ(r.end, r.start);
+}
+
+TEST(ToolsPolygon, TheFullTableClosesThePolygonByItself) {
+    // 199 edges zigzagging down the screen, and no right click: the last fix
+    // closes the polygon; writing vertex 200 would be past the table.
+    std::string script;
+    int x = 20, y = 10;
+    for (int i = 0; i < 199; ++i) {
+        const int nx = (i % 2 == 0) ? 300 : 20, ny = 10 + (i + 1) * 180 / 199;
+        script += MouseDrag(x, y, nx, ny);
+        x = nx;
+        y = ny;
+    }
+    const ToolRun r = RunTool(true, script, [] { tools::PolygonTool(); });
+    ExpectEndedCleanly(r);  // ended without being told: the table was full
+    EXPECT_EQ(tools::Tools.polygonVertices[199].x, x);
+    EXPECT_EQ(tools::Tools.polygonVertices[199].y, y);
+    EXPECT_EQ(r.end[10 * W + 20], 15);
+}
+
+// ------------------------------------------------------------------ freehand, spray, brush, flood
+
+TEST(ToolsFreehand, SegmentsFollowThePointerWhileTheButtonIsHeld) {
+    const std::string script = "move 50 50\nwait 5\npress left\nwait 5\nmove 80 60\nwait 5\nmove 90 100\n"
+                               "wait 5\nrelease left\nwait 5\nmove 200 150\nwait 5\nclick right\n";
+    const ToolRun r = RunTool(true, script, [] { tools::FreehandTool(); });
+    ExpectEndedCleanly(r);
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [] {
+        graph::Line(50, 50, 80, 60);
+        graph::Line(80, 60, 90, 100);
+    })));
+}
+
+TEST(ToolsSpray, HeldStillAddsNoDotsMovingAddsDabs) {
+    const ToolRun still = RunTool(true, "move 100 100\nwait 5\npress left\nwait 300\nrelease left\nwait 5\nclick right\n",
+                                  [] { tools::SprayTool(); }, Start::Black);
+    ExpectEndedCleanly(still);
+    EXPECT_EQ(still.end, still.start);
+
+    const ToolRun moved = RunTool(true, "move 100 100\nwait 5\npress left\nwait 5\nmove 150 120\nwait 5\nrelease left\nwait 5\nclick right\n",
+                                  [] { tools::SprayTool(); }, Start::Black);
+    ExpectEndedCleanly(moved);
+    // One dab: an X of five dots whose centre lies 0..9 right of and below the pointer.
+    int cx = -1, cy = -1;
+    for (int y = 0; y < H && cx < 0; ++y)
+        for (int x = 0; x < W; ++x)
+            if (moved.end[y * W + x] == 15 && y + 10 < H && moved.end[(y + 10) * W + x] == 15) {
+                cx = x + 5;
+                cy = y + 5;
+                break;
+            }
+    ASSERT_GE(cx, 0);
+    EXPECT_EQ(Changed(moved.start, moved.end), 5);
+    EXPECT_GE(cx, 150); EXPECT_LE(cx, 159);
+    EXPECT_GE(cy, 120); EXPECT_LE(cy, 129);
+    for (auto [dx, dy] : {std::pair{0, 0}, {5, 5}, {5, -5}, {-5, 5}, {-5, -5}})
+        EXPECT_EQ(moved.end[(cy + dy) * W + cx + dx], 15);
+}
+
+TEST(ToolsBrush, SquareSitsAboveLeftOfThePointerCircleAroundIt) {
+    struct Case { int16_t shape; std::function<void()> draw; } cases[] = {
+        {0, [] { graph::Rectangle(120, 110, 110, 104); }},
+        {1, [] { graph::Ellipse(120, 110, 0, 360, 10, 6); }},
+        {2, [] { graph::Bar(110, 104, 120, 110); }},
+        {3, [] { graph::FillEllipse(120, 110, 10, 6); }}};
+    for (const auto& c : cases) {
+        const int16_t shape = c.shape;
+        const ToolRun r = RunTool(true, "move 100 100\nwait 5\npress left\nwait 5\nmove 120 110\nwait 5\nrelease left\nwait 5\nclick right\n",
+                                  [] { tools::BrushTool(); }, Start::Noise,
+                                  [shape] { shell::DrawState.brushShape = shape; });
+        ExpectEndedCleanly(r);
+        EXPECT_TRUE(SamePicture(r.end, Expected(r, c.draw))) << "shape " << shape;
+    }
+}
+
+TEST(ToolsBrush, ZeroAndNegativeSizesStayOnTheCanvas) {
+    for (auto [w, h] : {std::pair<int16_t, int16_t>{0, 0}, {-10, -6}, {-32768, 32767}}) {
+        const ToolRun r = RunTool(true, "move 5 5\nwait 5\npress left\nwait 5\nmove 3 2\nwait 5\nrelease left\nwait 5\nclick right\n",
+                                  [] { tools::BrushTool(); }, Start::Black, [w, h] {
+                                      shell::DrawState.brushShape = 3;
+                                      shell::DrawState.brushWidth = w;
+                                      shell::DrawState.brushHeight = h;
+                                  });
+        ExpectEndedCleanly(r);
+        EXPECT_EQ(r.end[2 * W + 3], 15) << w << "x" << h;
+    }
+}
+
+// A closed box with an optional gap, and a second box touching it at a corner.
+void Boxes(bool gap) {
+    graph::SetColor(1);
+    graph::SetWriteMode(graph::CopyPut);
+    graph::Rectangle(40, 40, 140, 120);
+    graph::Rectangle(141, 121, 200, 180);  // touches only at the corner (140, 120) - (141, 121)
+    if (gap) graph::PutPixel(90, 40, 0);
+}
+
+TEST(ToolsFlood, StopsAtOutlinesLeaksThroughAGapNotThroughCorners) {
+    for (bool gap : {false, true}) {
+        for (bool mouse : {true, false}) {
+            const std::string script = mouse ? "move 100 100\nwait 5\nclick left\nwait 20\nclick right\n"
+                                             : "key Enter\nwait 20\nkey Esc\n";
+            const ToolRun r = RunTool(mouse, script, [] { tools::FloodTool(); }, Start::Black,
+                                      [gap] { Boxes(gap); });
+            ExpectEndedCleanly(r);
+            EXPECT_EQ(r.end[100 * W + 100], 15);
+            EXPECT_EQ(r.end[41 * W + 41], 15);
+            EXPECT_EQ(r.end[40 * W + 40], 1);       // the outline stays
+            EXPECT_EQ(r.end[150 * W + 170], 0);     // the corner-touching box is not reached
+            EXPECT_EQ(r.end[10 * W + 10], gap ? 15 : 0);
+            EXPECT_EQ(r.end[199 * W + 319], gap ? 15 : 0);
+        }
+    }
+}
+
+TEST(ToolsFlood, EmptyCanvasFromEitherEdgeColumn) {
+    for (int x : {0, 319}) {
+        const ToolRun r = RunTool(true, "move " + std::to_string(x) + " 100\nwait 5\nclick left\nwait 20\nclick right\n",
+                                  [] { tools::FloodTool(); }, Start::Black);
+        ExpectEndedCleanly(r);
+        for (int i = 0; i < W * H; ++i) ASSERT_EQ(r.end[i], 15) << "seed x " << x << " pixel " << i;
+    }
+}
+
+// ------------------------------------------------------------------ circles, ellipses, arcs
+
+TEST(ToolsCircle, DragCommitsTheLibraryEllipseWithTheAspectRadius) {
+    const ToolRun r = RunTool(true, MouseDrag(160, 100, 190, 100) + "click right\n",
+                              [] { tools::CircleTool(tools::kEllipse); });
+    ExpectEndedCleanly(r);
+    uint16_t xa = 0, ya = 0;
+    graph::GetAspectRatio(xa, ya);
+    const int16_t ry = int16_t(std::lround(30.0 * xa / ya));
+    EXPECT_EQ(tools::Tools.radiusX, 30);
+    EXPECT_EQ(tools::Tools.radiusY, ry);
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [ry] { graph::Ellipse(160, 100, 0, 360, 30, uint16_t(ry)); })));
+}
+
+TEST(ToolsEllipse, RadiiAreTheDistancesOfTheReleasePoint) {
+    for (bool mouse : {true, false}) {
+        const ToolRun r = RunTool(mouse, mouse ? MouseDrag(150, 90, 100, 130) + "click right\n" : kKeyDrag + "key Esc\n",
+                                  [] { tools::EllipseTool(tools::kEllipse); });
+        ExpectEndedCleanly(r);
+        EXPECT_TRUE(SamePicture(r.end, Expected(r, [mouse] {
+            if (mouse) graph::Ellipse(150, 90, 0, 360, 50, 40);
+            else graph::Ellipse(100, 100, 0, 360, 10, 6);
+        })));
+    }
+}
+
+TEST(ToolsArc, ZeroAndZeroDrawNothingZeroTo360IsTheFullArc) {
+    const std::string drag = MouseDrag(160, 100, 200, 100);
+    const ToolRun none = RunTool(true, drag + "wait 50\ntype \"0\"\nkey Enter\nwait 50\ntype \"0\"\nkey Enter\nwait 50\nclick right\n",
+                                 [] { tools::ArcTool(); });
+    ExpectEndedCleanly(none);
+    EXPECT_TRUE(SamePicture(none.end, none.start));
+    const ToolRun full = RunTool(true, drag + "wait 50\ntype \"0\"\nkey Enter\nwait 50\ntype \"360\"\nkey Enter\nwait 50\nclick right\n",
+                                 [] { tools::ArcTool(); });
+    ExpectEndedCleanly(full);
+    EXPECT_TRUE(SamePicture(full.end, Expected(full, [] { graph::Arc(160, 100, 0, 360, 40); })));
+}
+
+// ------------------------------------------------------------------ arrows
+
+TEST(ToolsArrow, StraightUpIsDrawnUnturned) {
+    const ToolRun r = RunTool(true, MouseDrag(100, 150, 100, 50) + "click right\n",
+                              [] { tools::LineTool(tools::kArrow); });
+    ExpectEndedCleanly(r);
+    const graph::PointType p[8] = {{98, 150}, {103, 150}, {103, 50}, {108, 50},
+                                   {101, 35}, {94, 50},   {99, 50},  {99, 150}};
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [&p] {
+        graph::Line(100, 150, 100, 50);
+        graph::FillPoly(8, p);
+        graph::DrawPoly(8, p);
+    })));
 }
 
 }  // namespace
