@@ -136,7 +136,9 @@ TEST_F(ImageTest, ImagesAreViewportRelative) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             const bool in = x >= 195 && x <= 200 && y >= 145 && y <= 150;
-            if (!in) ASSERT_EQ(At(x, y), before[y * 320 + x]) << x << "," << y;
+            if (!in) {
+                ASSERT_EQ(At(x, y), before[y * 320 + x]) << x << "," << y;
+            }
         }
     EXPECT_EQ(At(195, 145), before[145 * 320 + 195] ^ img[4]);
 }

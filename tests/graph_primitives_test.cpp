@@ -434,7 +434,9 @@ TEST_F(GraphTest, NothingIsDrawnOutsideTheViewport) {
         for (int i = 0; i < 65536; ++i) {
             const int x = i % 320, y = i / 320;
             const bool inside = i < 64000 && x >= x1 && x <= x2 && y >= y1 && y <= y2;
-            if (!inside) ASSERT_EQ(Vram()[i], before[i]) << "call " << n << " at " << x << "," << y;
+            if (!inside) {
+                ASSERT_EQ(Vram()[i], before[i]) << "call " << n << " at " << x << "," << y;
+            }
         }
     }
 }
@@ -495,11 +497,17 @@ TEST_F(GraphTest, PatternsLineUpAcrossShapes) {
         const PointType quad[4] = {{3, 5}, {60, 5}, {60, 40}, {3, 40}};
         FillPoly(4, quad);
         FillEllipse(30, 22, 20, 12);
-        for (int y = 6; y < 40; ++y)
-            for (int x = 4; x < 60; ++x)
-                if (std::abs(x - 30) > 20 || std::abs(y - 22) > 12 || (x - 30) * (x - 30) * 144 +
-                        (y - 22) * (y - 22) * 400 < 57600 * 3 / 4)
+        for (int y = 6; y < 40; ++y) {
+            for (int x = 4; x < 60; ++x) {
+                // Away from the ellipse's outline.
+                const bool clear = std::abs(x - 30) > 20 || std::abs(y - 22) > 12 ||
+                                   (x - 30) * (x - 30) * 144 + (y - 22) * (y - 22) * 400 <
+                                       57600 * 3 / 4;
+                if (clear) {
                     ASSERT_EQ(Vram()[y * 320 + x], bar[y * 320 + x]) << p << " " << x << "," << y;
+                }
+            }
+        }
     }
 }
 

@@ -167,7 +167,9 @@ TEST_F(TextTest, VerticalTextReadsBottomToTop) {
     EXPECT_EQ(three.y2, one.y2);
     EXPECT_LT(three.y1, one.y1 - 2 * (one.Height() / 2));
     for (int i = 0; i < 64000; ++i)
-        if (first[i]) ASSERT_NE(Vram()[i], 0) << i % 320 << "," << i / 320;
+        if (first[i]) {
+            ASSERT_NE(Vram()[i], 0) << i % 320 << "," << i / 320;
+        }
     // The vertical box is TextHeight wide and TextWidth high.
     EXPECT_LE(three.Height(), TextWidth("LLL") + 1);
     EXPECT_LE(three.Width(), TextHeight("LLL") + 1);
