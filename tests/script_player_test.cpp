@@ -161,6 +161,7 @@ TEST(ScriptPlayer, ErrorsHaveTheirOwnStatuses) {
         {"key NoSuchKey\n", headless::kStatusScriptError, "line 1: unknown key 'NoSuchKey'"},
         {"key a\nmouse off\n", headless::kStatusScriptError, "line 2: setting 'mouse' after the first step"},
         {"move 320 0\n", headless::kStatusScriptError, "line 1: position outside"},
+        {"mouse off\nclick left\n", headless::kStatusScriptError, "line 2: 'click' needs the mouse driver"},
         {"key a\n", headless::kStatusInputRanOut, "ran out of input"},
         {"limit 5000\nwait 10000\nkey a\n", headless::kStatusTimeLimit, "virtual-time limit of 5000 ms"},
     };
@@ -213,6 +214,34 @@ TEST(ScriptPlayer, SameScriptTwiceGivesIdenticalOutputs) {
         EXPECT_FALSE(a.Bytes(f).empty()) << f;
         EXPECT_EQ(a.Bytes(f), b.Bytes(f)) << f;
     }
+}
+
+TEST(ScriptPlayer, TraceRecordsFilesPrinterJobsAndExit) {
+    ScriptRun run;
+    auto out = run.Run("printer lpt2 busy\ntrace t.trace\nclick left\n", [] {
+        DosHandle h;
+        uint16_t done;
+        DosCreate("Pic.pcx", h);
+        DosWrite(h, "x", 1, done);
+        DosClose(h);
+        DosRename("pic.pcx", "q.pcx");
+        DosDelete("Q.PCX");
+        DosOpen("LPT1", kOpenWrite, h);
+        DosWrite(h, "page one", 8, done);
+        ReadMouse();  // the program turns back to the mouse: the job has ended
+        DosWrite(h, "two", 3, done);
+        DosOpen("lpt2", kOpenWrite, h);
+        EXPECT_EQ(DosWrite(h, "busy", 4, done), 29);
+        Halt(2);
+    });
+    EXPECT_EQ(out.status, 2) << out.error;
+    EXPECT_EQ(run.TraceEvents("t.trace"),
+              (std::vector<std::string>{"file create \"Pic.pcx\"", "file rename \"pic.pcx\" \"q.pcx\"",
+                                        "file delete \"Q.PCX\"", "file open \"LPT1\"", "printer LPT1 8",
+                                        "file open \"lpt2\"", "printer LPT1 3", "exit 2"}));
+    EXPECT_EQ(run.Text("lpt1.prn"), "page onetwo");
+    EXPECT_FALSE(run.Exists("lpt2.prn"));
+    EXPECT_EQ(TraceQuote("a\"b\\c\x01\xE9"), "\"a\\\"b\\\\c\\x01\\xE9\"");
 }
 
 TEST(ScriptPlayer, PendingOutputsComeFromTheFinalState) {

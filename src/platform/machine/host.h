@@ -82,7 +82,8 @@ const uint8_t* Dac();            // 768 bytes, 6-bit
 const uint8_t* TextScreen();     // 80 x 25 (char, attribute) pairs
 void TextCursor(int& column, int& row);  // 1-based
 // The driver's pointer as the program set it: visible when the driver's show
-// counter is at 0 (it starts at -1, show adds one, hide takes one); masks of 16 x 16 (AND then XOR), hot spot.
+// counter is at 0 (it starts at -1, show adds one, hide takes one) in mode
+// 13h; x, y the canvas pixel under the hot spot; masks of 16 x 16 (AND then XOR), hot spot.
 bool PointerVisible(int& x, int& y, const uint16_t*& screenMask, const uint16_t*& cursorMask,
                     int& hotX, int& hotY);
 // Bumped whenever video memory, the DAC, the text screen or the pointer changed.

@@ -270,6 +270,9 @@ Script Parse(std::string_view text) {
                 s.gapMs = i == 0 ? kKeyGapMs : kTypematicMs;
                 add(s);
             }
+        } else if ((Lower(op, "move") || Lower(op, "press") || Lower(op, "release") || Lower(op, "click")) &&
+                   !sc.settings.mouse) {
+            throw ParseError{where + "'" + op + "' needs the mouse driver (the script says mouse off)"};
         } else if (Lower(op, "move")) {
             need(3);
             Step s;
@@ -355,6 +358,12 @@ public:
             if (IsOutput(s.kind)) Output(s, false);
         }
         if (trace_) trace_->flush();
+    }
+
+    // A trace at the top records from the program's first instruction.
+    void Start() {
+        while (next_ < script_.steps.size() && script_.steps[next_].kind == StepKind::Trace)
+            Output(script_.steps[next_++], false);
     }
 
     int status = 0;
@@ -543,6 +552,8 @@ Outcome RunScript(std::string_view scriptText, const std::function<void()>& prog
     script.settings.dataDir = dataDir.empty() ? fs::path(CHROMAPAD_DATA_DIR) : dataDir;
     Player player(script, script.settings.currentDir);
     machine::host::SetTraceSink(nullptr);
+    player.Start();
+    if (player.status) return {player.status, player.error};
     int code = machine::host::Run(player, script.settings, program);
     machine::host::SetTraceSink(nullptr);
     if (player.status) return {player.status, player.error};
