@@ -63,22 +63,23 @@ inline int32_t DecodeBlocks(Mode8Decoder& d, const uint8_t* data, int32_t pos, i
     // read the decoder's fields again.
     uint8_t* dst = d.canvas + (d.rowBase + column);
     while (column <= stop && pos + 30 <= limit) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, top), top)) == 0) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 16));
+        const __m128i counts = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(counts, single)) == 0xFFFF) {
+            const __m128i values = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), values);
+            dst += 16;
+            column += 16;
+            pos += 32;
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, top), top)) == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
             dst += 16;
             column += 16;
             pos += 16;
-            continue;
+        } else {
+            break;
         }
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 16));
-        __m128i counts = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(counts, single)) != 0xFFFF) break;
-        __m128i values = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), values);
-        dst += 16;
-        column += 16;
-        pos += 32;
     }
     d.column = column;
     if (d.column == d.bytesPerLine) NextRow(d);
@@ -109,8 +110,9 @@ void Mode8DecodeStart(Mode8Decoder& d, uint8_t* canvas, const PcxHeader& header,
 int32_t Mode8Decode(Mode8Decoder& d, const uint8_t* data, int32_t pos, int32_t limit) {
     while (pos <= limit && !d.done) {
 #if defined(__SSE2__)
+        const int32_t before = pos;
         pos = DecodeBlocks(d, data, pos, limit);
-        if (pos > limit || d.done) break;
+        if (pos != before) continue;  // a new row may start with blocks again
 #endif
         const uint8_t b = data[pos];
         if (b >= 0xC0) {
