@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -117,27 +118,45 @@ TEST_F(TextTest, SizesScale) {
     EXPECT_EQ(ts.charSize, 2);
 }
 
-TEST_F(TextTest, JustificationPlacesTheTextBox) {
+TEST_F(TextTest, JustificationPlacesTheText) {
     SetTextStyle(SansSerifFont, HorizDir, UserCharSize);
     const int w = TextWidth("HIH"), h = TextHeight("HIH");
-    struct Case { int16_t horiz, vert; int left, top; };   // expected box corner
+    // Top puts the tops of the tallest glyphs (brackets) at the point, four
+    // font units above the capitals; centre centres the capitals; bottom
+    // stands them on the point.
+    struct Case { int16_t horiz, vert; int left, capTop; };
     const int x = 160, y = 100;
     const Case cases[] = {
-        {LeftText, TopText, x, y},          {LeftText, BottomText, x, y - h},
-        {CenterText, CenterText, x - w / 2, y - h / 2},
-        {RightText, TopText, x - w, y},     {RightText, BottomText, x - w, y - h},
+        {LeftText, TopText, x, y + 4},      {LeftText, BottomText, x, y - h},
+        {CenterText, CenterText, x - w / 2, y + h / 2 - h},
+        {RightText, TopText, x - w, y + 4}, {RightText, BottomText, x - w, y - h},
     };
     for (const Case& c : cases) {
         Clear();
         SetTextJustify(c.horiz, c.vert);
         OutTextXY(x, y, "HIH");
         const Box b = Drawn();
-        // Capitals fill the box's height; side bearings keep them inside it.
-        EXPECT_EQ(b.y1, c.top) << c.horiz << c.vert;
-        EXPECT_EQ(b.y2, c.top + h) << c.horiz << c.vert;
+        EXPECT_EQ(b.y1, c.capTop) << c.horiz << c.vert;
+        EXPECT_EQ(b.y2, c.capTop + h) << c.horiz << c.vert;
         EXPECT_GE(b.x1, c.left) << c.horiz << c.vert;
         EXPECT_LE(b.x2, c.left + w) << c.horiz << c.vert;
         EXPECT_GT(b.Width(), w * 2 / 3) << c.horiz << c.vert;
+    }
+    // Every glyph of top-justified text fits in one and a half TextHeights
+    // below the point, across the text as well when it is vertical.
+    const std::string tall = "([{|}])$/gjpqy";
+    for (int16_t font : {TriplexFont, SmallFont, SansSerifFont, GothicFont}) {
+        for (int16_t dir : {HorizDir, VertDir}) {
+            Clear();
+            SetTextStyle(font, dir, UserCharSize);
+            SetTextJustify(LeftText, TopText);
+            OutTextXY(20, 20, tall);
+            const Box b = Drawn();
+            const int across = int(std::lround(TextHeight(tall) * 1.5));
+            EXPECT_EQ(dir == HorizDir ? b.y1 : b.x1, 20) << font << dir;
+            EXPECT_LE((dir == HorizDir ? b.y2 : b.x2) - 20, across) << font << dir;
+            EXPECT_LE((dir == HorizDir ? b.x2 : b.y2) - 20, TextWidth(tall)) << font << dir;
+        }
     }
     SetTextJustify(3, TopText);
     EXPECT_EQ(GraphResult(), grError);

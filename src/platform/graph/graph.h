@@ -113,10 +113,12 @@ void PutImage(int16_t x, int16_t y, const void* buffer, int16_t op);
 // At 1:1 a capital of the triplex, sans serif and gothic fonts is 21 pixels
 // high, of the small font 7; size n (1..10) multiplies that by n, size 0 uses
 // SetUserCharSize. Font 0 is a fixed 8 x 8 cell font drawn with the small
-// font's strokes. Vertical text is turned a quarter turn counter-clockwise;
-// justification places the text's screen box (TextWidth x TextHeight, or
-// TextHeight x TextWidth when vertical) around the point. Text is always
-// drawn solid in copy mode.
+// font's strokes. Vertical text is turned a quarter turn counter-clockwise.
+// Justification along the text: start, middle or end at the point; across
+// it: top puts the tops of the tallest glyphs there (everything fits in 1.5
+// TextHeights below), centre centres the capitals, bottom puts the base line
+// there (for vertical text left, centre, right do the same across it, its
+// tops facing left). Text is always drawn solid in copy mode.
 void SetTextStyle(int16_t font, int16_t direction, uint16_t charSize);
 void SetUserCharSize(uint16_t multX, uint16_t divX, uint16_t multY, uint16_t divY);
 void SetTextJustify(int16_t horiz, int16_t vert);

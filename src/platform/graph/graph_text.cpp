@@ -33,6 +33,7 @@ constexpr const char* kFontFiles[5] = {nullptr, "rowmant.jhf", "rowmans.jhf", "f
 constexpr const char* kDefaultHostFontDir = "/usr/share/hershey-fonts/";
 constexpr int kBaseLine = 9;
 constexpr int kCapUnits = 21;
+constexpr int kAscentUnits = 25;   // brackets and the like reach this high
 constexpr int32_t kCoordLimit = 1 << 24;
 
 bool ReadDosFile(const char* name, std::string& out) {
@@ -144,7 +145,7 @@ struct Face {
     bool cell = false;          // fixed pitch (default font)
     int32_t cellWidth = 0;
     int32_t height = 0;         // TextHeight
-    int32_t baseOffset = 0;     // base line below the top of the text box
+    int32_t baseOffset = 0;     // base line below the tops of the tallest glyphs
 };
 
 Face CurrentFace() {
@@ -171,7 +172,7 @@ Face CurrentFace() {
     face.sx = base * mx;
     face.sy = base * my;
     face.height = int32_t(std::lround(std::min(kCapUnits * face.sy, double(kCoordLimit))));
-    face.baseOffset = face.height;
+    face.baseOffset = int32_t(std::lround(std::min(kAscentUnits * face.sy, double(kCoordLimit))));
     return face;
 }
 
@@ -211,15 +212,21 @@ void DrawText(int32_t x, int32_t y, std::string_view text) {
     const bool vertical = s.direction == VertDir;
     const int64_t tw = std::min<int64_t>(WidthOf(face, text), kCoordLimit);
     const int64_t th = face.height;
-    const int64_t boxW = vertical ? th : tw, boxH = vertical ? tw : th;
-    int64_t bx = x, by = y;
-    if (s.horiz == CenterText) bx -= boxW / 2;
-    else if (s.horiz == RightText) bx -= boxW;
-    if (s.vert == CenterText) by -= boxH / 2;
-    else if (s.vert == BottomText) by -= boxH;
-    // Origin: the start of the base line.
-    const int64_t ox = vertical ? bx + face.baseOffset : bx;
-    const int64_t oy = vertical ? by + tw : by + face.baseOffset;
+    // Across the text: top (left when vertical) puts the tops of the tallest
+    // glyphs at the point, so a box of one and a half TextHeights from there
+    // holds every glyph; centre centres the capitals; bottom (right) puts the
+    // base line there. Along it: the start, the middle or the end.
+    auto across = [&](bool start, bool centre) -> int64_t {
+        return start ? face.baseOffset : centre ? th / 2 : 0;
+    };
+    int64_t ox, oy;   // start of the base line
+    if (!vertical) {
+        ox = x - (s.horiz == CenterText ? tw / 2 : s.horiz == RightText ? tw : 0);
+        oy = y + across(s.vert == TopText, s.vert == CenterText);
+    } else {
+        ox = x + across(s.horiz == LeftText, s.horiz == CenterText);
+        oy = y + (s.vert == CenterText ? tw / 2 : s.vert == TopText ? tw : 0);
+    }
     const ClipRect clip = DrawClip();
     BeginShape(false);
     auto toScreen = [&](int64_t ux, int64_t uy, int32_t& sx, int32_t& sy) {
