@@ -519,3 +519,155 @@ TEST(ToolsArrow, StraightUpIsDrawnUnturned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolsLine, EscDuringAKeyboardDragCommitsAndEnds) {
+    // ArrowShape waits for the buttons' release, which clears a keyboard button
+    // state: the Esc that ended the drag does not end the tool, a second one does.
+    const ToolRun r = RunTool(false, "key Enter\n" + Keys("Left", 5) + Keys("Up", 2) + "key Esc\nwait 20\nkey Esc\n",
+                              [] { tools::LineTool(tools::kWideLine); }, Start::Noise,
+                              [] { shell::DrawState.arrowWidth = 1; });
+    ExpectEndedCleanly(r);
+    tools::Point16 o[8];
+    tools::ArrowOutline(100, 100, 85, 97, tools::kWideLine, o);
+    graph::PointType p[8];
+    for (int i = 0; i < 8; ++i) p[i] = graph::PointType{o[i].x, o[i].y};
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [&p] {
+        graph::Line(100, 100, 85, 97);
+        graph::FillPoly(8, p);
+        graph::DrawPoly(8, p);
+    })));
+}
+
+// ------------------------------------------------------------------ text
+
+// A text of exactly `target` pixels in the text tool's settings (font 1, scale 1).
+std::string TextOfWidth(int target) {
+    graph::SetTextStyle(graph::TriplexFont, graph::HorizDir, graph::UserCharSize);
+    graph::SetUserCharSize(1, 1, 1, 1);
+    const std::string chars = "ilI1.:jtfrxaWMm";
+    std::vector<int> prev(target + 1, -2);
+    std::vector<char> used(target + 1, 0);
+    prev[0] = -1;
+    for (int s = 0; s <= target; ++s) {
+        if (prev[s] == -2) continue;
+        for (char c : chars) {
+            const int w = graph::TextWidth(std::string(1, c));
+            if (w > 0 && s + w <= target && prev[s + w] == -2) {
+                prev[s + w] = s;
+                used[s + w] = c;
+            }
+        }
+    }
+    std::string text;
+    for (int s = target; s > 0 && prev[s] >= 0; s = prev[s]) text.push_back(used[s]);
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
+    return text;
+}
+
+TEST(ToolsText, A318PixelTextIsTakenA319PixelTextRefused) {
+    for (int width : {318, 319}) {
+        int measured = 0;
+        // 319: Enter takes the text, the second closes the message. 318: the
+        // preview shows and the right button ends the tool at once.
+        const std::string script = width == 319 ? "wait 50\nkey Enter\nwait 50\nkey Enter\n"
+                                                : "wait 50\nkey Enter\nwait 50\nclick right\n";
+        const ToolRun r = RunTool(true, script,
+                                  [] { tools::TextTool(); }, Start::Noise, [&] {
+                                      tools::Tools.textToolText = TextOfWidth(width);
+                                      graph::SetTextStyle(graph::TriplexFont, 0, 0);
+                                      graph::SetUserCharSize(1, 1, 1, 1);
+                                      measured = graph::TextWidth(tools::Tools.textToolText);
+                                      tools::RestoreTextDefaults();
+                                  });
+        ASSERT_EQ(measured, width);
+        ExpectEndedCleanly(r);
+        EXPECT_EQ(r.Has("message \"Please reduce text length.\""), width == 319) << width;
+        EXPECT_TRUE(SamePicture(r.end, r.start)) << width;
+        graph::TextSettingsType t;
+        graph::GetTextSettings(t);
+        EXPECT_EQ(t.font, graph::SmallFont);  // the toolkit's text settings are back
+        EXPECT_EQ(t.direction, graph::HorizDir);
+    }
+}
+
+TEST(ToolsText, ClicksStampTheTextAndThePreviewGoes) {
+    for (bool mouse : {true, false}) {
+        const std::string script =
+            mouse ? "wait 50\ntype \"Hi\"\nkey Enter\nwait 50\nmove 100 80\nwait 5\nclick left\nwait 5\nmove 200 20\nwait 5\nclick right\n"
+                  : "wait 50\ntype \"Hi\"\nkey Enter\nwait 50\n" + Keys("Up", 10) + "key Enter\nwait 20\n" + Keys("Right", 3) + "key Esc\n";
+        const ToolRun r = RunTool(mouse, script, [] { tools::TextTool(); });
+        ExpectEndedCleanly(r);
+        EXPECT_EQ(tools::Tools.textToolText, "Hi");
+        // Keyboard: the preview jumps from its start corner to the pointer at
+        // (100, 100), then 10 x Up moves it 55 pixels.
+        const int16_t x = 100, y = mouse ? 80 : int16_t(100 - Steps(10));
+        EXPECT_TRUE(SamePicture(r.end, Expected(r, [&] {
+            graph::SetTextJustify(graph::LeftText, graph::TopText);
+            graph::SetTextStyle(graph::TriplexFont, graph::HorizDir, graph::UserCharSize);
+            graph::SetUserCharSize(1, 1, 1, 1);
+            graph::OutTextXY(x, y, "Hi");
+        }))) << (mouse ? "mouse" : "keyboard");
+    }
+}
+
+TEST(ToolsText, RefusedReserveLeavesTheCanvasAlone) {
+    const ToolRun r = RunTool(true, "wait 50\ntype \"Hi\"\nkey Enter\nwait 50\nkey n\nwait 50\nclick right\n",
+                              [] { tools::TextTool(); }, Start::Noise, [] {
+                                  while (machine::MemAvail() > 4100) {
+                                      const uint32_t take = std::min(machine::MaxAvail(), machine::MemAvail() - 4000);
+                                      if (take < 64) break;
+                                      machine::GetMem(take);
+                                  }
+                              });
+    ExpectEndedCleanly(r);
+    EXPECT_TRUE(r.Has("question \"Out of memory. Abort program ?\""));
+    EXPECT_TRUE(r.Has("answer no"));
+    // The tool drew no text (the question box itself could not save its area
+    // with the heap this short, so only the rows below it are compared).
+    for (const auto& e : r.trace) {
+        const bool triplexHi = e.rfind("text ", 0) == 0 && e.find(" 1 0 15 \"Hi\"") != std::string::npos;
+        EXPECT_FALSE(triplexHi) << e;
+    }
+    EXPECT_TRUE(SamePicture(Bytes(r.end.begin() + 170 * W, r.end.end()),
+                            Bytes(r.start.begin() + 170 * W, r.start.end())));
+}
+
+// ------------------------------------------------------------------ dupArea, duppOint
+
+// The start picture with the w x h block at (sx, sy) copied to (dx, dy).
+Bytes WithCopy(const Bytes& start, int sx, int sy, int w, int h, int dx, int dy) {
+    Bytes out = start;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (dx + x < W && dy + y < H) out[(dy + y) * W + dx + x] = start[(sy + y) * W + sx + x];
+    return out;
+}
+
+TEST(ToolsDupArea, ClicksStampCopiesAndTheFloatingPieceGoes) {
+    const ToolRun m = RunTool(true, MouseDrag(80, 70, 50, 50) + "move 200 120\nwait 5\nclick left\nwait 5\n"
+                                    "move 300 190\nwait 5\nclick left\nwait 5\nmove 10 150\nwait 5\nclick right\n",
+                              [] { tools::DupAreaTool(); });
+    ExpectEndedCleanly(m);
+    EXPECT_TRUE(SamePicture(m.end, WithCopy(WithCopy(m.start, 50, 50, 31, 21, 200, 120), 50, 50, 31, 21, 300, 190)));
+
+    const ToolRun k = RunTool(false, kKeyDrag + Keys("Right", 4) + "key Enter\nwait 20\n" + Keys("Down", 2) + "key Esc\n",
+                              [] { tools::DupAreaTool(); });
+    ExpectEndedCleanly(k);
+    EXPECT_TRUE(SamePicture(k.end, WithCopy(k.start, 100, 100, 11, 7, 110, 100)));
+}
+
+TEST(ToolsDupPoint, EachClickTakesTheColourUnderThePointer) {
+    for (bool mouse : {true, false}) {
+        const ToolRun r = RunTool(mouse, mouse ? "move 37 141\nwait 5\nclick left\nwait 5\nclick right\n"
+                                               : "key Enter\nwait 20\nkey Esc\n",
+                                  [] { tools::DupPointTool(); });
+        ExpectEndedCleanly(r);
+        const int at = mouse ? 141 * W + 37 : 100 * W + 100;
+        EXPECT_EQ(shell::DrawState.frontColour, r.start[at]);
+        EXPECT_EQ(r.end, r.start);
+    }
+}
+
+}  // namespace
