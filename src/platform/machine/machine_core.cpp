@@ -133,10 +133,10 @@ void Reset(const Settings& settings) {
 }
 
 namespace {
-void Finish(int code) {
+void Finish(int code, bool aborted) {
     EndTone();
     FlushPortJobs();
-    Trace("exit " + std::to_string(code));
+    Trace((aborted ? "abort " : "exit ") + std::to_string(code));
 }
 }  // namespace
 
@@ -149,13 +149,15 @@ int Run(Backend& backend, const Settings& settings, const std::function<void()>&
     Reset(settings);
     s.traceSink = sink;
     int code = 0;
+    bool aborted = false;
     try {
         program();
     } catch (const HaltSignal& halt) {
         code = halt.code;
+        aborted = halt.aborted;
     }
     try {
-        Finish(code);
+        Finish(code, aborted);
         backend.Ended(code);
     } catch (const HaltSignal& halt) {
         code = halt.code;
@@ -168,7 +170,7 @@ int Run(Backend& backend, const Settings& settings, const std::function<void()>&
     return code;
 }
 
-[[noreturn]] void Abort(int status) { throw HaltSignal{status}; }
+[[noreturn]] void Abort(int status) { throw HaltSignal{status, true}; }
 
 void RequestClose() { S().closeRequested = true; }
 

@@ -30,6 +30,7 @@ constexpr uint32_t kEmsPageBytes = 16 * 1024;
 // Thrown by Halt and by host::Abort; caught only in host::Run.
 struct HaltSignal {
     int code;
+    bool aborted = false;   // the back end stopped the program; no exit of its own
 };
 
 struct MouseState {
