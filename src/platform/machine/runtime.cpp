@@ -124,7 +124,6 @@ void Val(std::string_view text, int32_t& value, int16_t& code) {
     if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     bool hex = false;
     if (i < n && text[i] == '$') { hex = true; ++i; }
-    else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) { hex = true; i += 2; }
     if (i >= n) { code = int16_t(i + 1); return; }
     int64_t v = 0;
     const int64_t limit = hex ? 0xFFFFFFFFll : (negative ? 2147483648ll : 2147483647ll);

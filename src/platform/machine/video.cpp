@@ -75,7 +75,6 @@ void SetVideoMode(uint8_t mode) {
     LoadDefaultPalette(s.dac.data());
     s.dacWriteIndex = s.dacReadIndex = 0;
     s.dacWriteSub = s.dacReadSub = 0;
-    s.mouse.cursorFlag = -1;  // a mode set hides the driver's pointer
     BumpDisplay();
 }
 
