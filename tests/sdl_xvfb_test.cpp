@@ -1,0 +1,252 @@
+// The real chromapad in its window on a private X server: the title screen as
+// a person sees it, a key to answer it, the pointer, a click on the menu bar,
+// Quit; the signals; and the clear refusals without a display or a font.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kChromapad = fs::path(CHROMAPAD_BINARY_DIR) / "chromapad";
+
+bool OnPath(const char* tool) {
+    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Starts argv in dir with extra environment (NAME=VALUE; NAME= unsets);
+// stdout and stderr go to files in dir.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const fs::path& dir) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const std::string& e : env) {
+        size_t eq = e.find('=');
+        if (eq + 1 == e.size()) unsetenv(e.substr(0, eq).c_str());
+        else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// Waits for the process to end (at most limitMs); its exit status, or -1.
+int WaitExit(pid_t pid, int limitMs) {
+    for (int waited = 0; waited <= limitMs; waited += 20) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::string rgb;
+    bool Is(int x, int y, int r, int g, int b) const {
+        size_t i = (size_t(y) * width + x) * 3;
+        return uint8_t(rgb[i]) == r && uint8_t(rgb[i + 1]) == g && uint8_t(rgb[i + 2]) == b;
+    }
+    bool Black(int x, int y) const { return Is(x, y, 0, 0, 0); }
+    int Count(int x0, int y0, int x1, int y1, int r, int g, int b) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += Is(x, y, r, g, b);
+        return n;
+    }
+};
+
+class ChromapadWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+            GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+        if (!fs::exists(kChromapad)) GTEST_SKIP() << "chromapad is not built";
+        dir_ = fs::temp_directory_path() / ("cp_xvfb_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        for (display_ = 70; display_ < 400; ++display_) {
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)) &&
+                !fs::exists("/tmp/.X" + std::to_string(display_) + "-lock"))
+                break;
+        }
+        xvfb_ = Spawn({"Xvfb", ":" + std::to_string(display_), "-screen", "0", "1280x1024x24",
+                       "-nolisten", "tcp"},
+                      {}, dir_);
+        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display_);
+        for (int i = 0; i < 250 && !fs::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+    }
+    void TearDown() override {
+        if (app_ > 0 && WaitExit(app_, 0) < 0) {
+            kill(app_, SIGKILL);
+            WaitExit(app_, 2000);
+        }
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            WaitExit(xvfb_, 5000);
+        }
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::string Display() const { return ":" + std::to_string(display_); }
+    std::string X(const std::string& command) const {
+        return Capture("DISPLAY=" + Display() + " " + command + " 2>/dev/null");
+    }
+
+    void Start() {
+        app_ = Spawn({kChromapad.string()}, {"DISPLAY=" + Display(), "WAYLAND_DISPLAY="}, dir_);
+        window_ = X("timeout 20 xdotool search --sync --name '^Chromapad$' | head -1");
+        ASSERT_FALSE(window_.empty()) << "no window: " << ReadFile(dir_ / "stderr.txt");
+    }
+
+    Image Shot() const {
+        const std::string png = (dir_ / "shot.png").string(), raw = (dir_ / "shot.rgb").string();
+        X("import -window " + window_ + " " + png);
+        Image image;
+        std::istringstream size(Capture("identify -format '%w %h' " + png));
+        size >> image.width >> image.height;
+        Capture("convert " + png + " -depth 8 rgb:" + raw);
+        image.rgb = ReadFile(raw);
+        if (image.rgb.size() != size_t(image.width) * image.height * 3) image.width = image.height = 0;
+        return image;
+    }
+
+    // Screenshots until the condition holds (the program answers at its own pace).
+    template <class Condition>
+    Image ShotWhen(Condition condition) const {
+        Image image;
+        for (int i = 0; i < 100; ++i) {
+            image = Shot();
+            if (image.width > 0 && condition(image)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return image;
+    }
+
+    fs::path dir_;
+    int display_ = 0;
+    pid_t xvfb_ = -1, app_ = -1;
+    std::string window_;
+};
+
+// The 16 text colours and the default palette as the window shows them.
+constexpr int kGrey = 170;  // text colour 7, 42 of 63
+
+TEST_F(ChromapadWindow, TitleKeyPointerClickAndQuit) {
+    Start();
+    // The title screen: 80 x 25 cells of 12 x 28.8 pixels, light grey on black.
+    Image title = ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 30, kGrey, kGrey, kGrey) > 500; });
+    ASSERT_EQ(title.width, 960);
+    ASSERT_EQ(title.height, 720);
+    int grey = title.Count(0, 0, 960, 720, kGrey, kGrey, kGrey);
+    int black = title.Count(0, 0, 960, 720, 0, 0, 0);
+    EXPECT_EQ(grey + black, 960 * 720) << "only text colour 7 on black";
+    for (int x : {100, 480, 860})  // the frame's double line runs across row 1
+        EXPECT_GE(title.Count(x, 0, x + 1, 29, kGrey, kGrey, kGrey), 2) << x;
+    // "Chromapad 1.10" in row 5 from column 30: ink there, none left of it.
+    EXPECT_GT(title.Count(29 * 12, 115, 43 * 12, 144, kGrey, kGrey, kGrey), 100);
+    EXPECT_EQ(title.Count(12, 115, 28 * 12, 144, kGrey, kGrey, kGrey), 0);
+    // Rows 10 to 16 are empty between the frame's sides.
+    EXPECT_EQ(title.Count(24, 9 * 29, 936, 16 * 29, kGrey, kGrey, kGrey), 0);
+
+    X("xdotool key n");
+    // Graphics: the menu bar on an empty canvas, drawn at 3 x 3.6 pixels a pixel.
+    Image canvas = ShotWhen([](const Image& i) { return !i.Black(480, 600) || i.Count(0, 0, 960, 60, 0, 0, 170) > 1000; });
+    EXPECT_GT(canvas.Count(0, 0, 960, 60, 0, 0, 170), 1000) << "the blue menu bar";
+    EXPECT_EQ(canvas.Count(0, 450, 960, 720, 0, 0, 0), 960 * 270) << "a cleared canvas";
+
+    // The pointer is drawn by the back end where the mouse is: canvas (160, 100).
+    X("xdotool mousemove --window " + window_ + " 481 361");
+    Image pointer = ShotWhen([](const Image& i) { return i.Count(470, 350, 540, 430, 255, 255, 255) > 50; });
+    EXPECT_GT(pointer.Count(480, 360, 540, 430, 255, 255, 255), 50) << "white arrow below right of the hot spot";
+    EXPECT_EQ(pointer.Count(400, 280, 478, 358, 255, 255, 255), 0);
+
+    // Pressing on "File" opens its pull-down below the bar; releasing on
+    // "Quit", its last item, chooses it.
+    X("xdotool mousemove --window " + window_ + " 45 22 mousedown 1");
+    Image menu = ShotWhen([](const Image& i) { return i.Count(45, 60, 280, 300, 0, 0, 170) > 5000; });
+    EXPECT_GT(menu.Count(45, 60, 280, 300, 0, 0, 170), 5000);
+    X("xdotool mousemove --window " + window_ + " 60 277 mouseup 1");
+    // The question "Quit the program?" in its box; answered with y.
+    Image question = ShotWhen([](const Image& i) { return i.Count(240, 432, 675, 547, 0, 0, 170) > 5000; });
+    EXPECT_GT(question.Count(240, 432, 675, 547, 0, 0, 170), 5000);
+    X("xdotool key y");
+    EXPECT_EQ(WaitExit(app_, 10000), 0) << ReadFile(dir_ / "stderr.txt");
+    EXPECT_EQ(ReadFile(dir_ / "stderr.txt"), "");
+}
+
+TEST_F(ChromapadWindow, SignalsEndTheProgramAtOnce) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        Start();
+        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 30, kGrey, kGrey, kGrey) > 500; });
+        kill(app_, number);
+        EXPECT_EQ(WaitExit(app_, 5000), 128 + number) << number;
+        app_ = -1;
+    }
+}
+
+TEST(ChromapadRefuses, WithoutADisplayOrTheTextFont) {
+    if (!fs::exists(kChromapad)) GTEST_SKIP() << "chromapad is not built";
+    const fs::path dir = fs::temp_directory_path() / ("cp_refuse_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    struct Case { std::vector<std::string> env; const char* says; };
+    const Case cases[] = {
+        {{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "no display"},
+        {{"CHROMAPAD_UNIFONT=/nonexistent/unifont.hex"}, "unifont"},
+    };
+    for (const Case& c : cases) {
+        pid_t pid = Spawn({kChromapad.string()}, c.env, dir);
+        int code = WaitExit(pid, 10000);
+        if (code < 0) kill(pid, SIGKILL);
+        EXPECT_GT(code, 0) << c.says;
+        std::string err = ReadFile(dir / "stderr.txt");
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
