@@ -270,7 +270,7 @@ TEST(RunTime, ValGivesPascalErrorPositions) {
         int16_t code = -1;
         Val(c.text, v, code);
         EXPECT_EQ(code, c.code) << '"' << c.text << '"';
-        if (c.code == 0) EXPECT_EQ(v, c.value) << c.text;
+        if (c.code == 0) { EXPECT_EQ(v, c.value) << c.text; }
     }
     struct RealCase { const char* text; double value; int16_t code; };
     const RealCase reals[] = {{"1.5", 1.5, 0}, {"-2e3", -2000, 0}, {".25", 0.25, 0},
@@ -280,7 +280,7 @@ TEST(RunTime, ValGivesPascalErrorPositions) {
         int16_t code = -1;
         Val(c.text, v, code);
         EXPECT_EQ(code, c.code) << c.text;
-        if (c.code == 0) EXPECT_DOUBLE_EQ(v, c.value);
+        if (c.code == 0) { EXPECT_DOUBLE_EQ(v, c.value); }
     }
 }
 

@@ -238,8 +238,11 @@ TEST(Ems, FailingFunctionsBySetting) {
         host::Reset(st);
         for (uint8_t f : {0x40, 0x41, 0x42, 0x43, 0x46, 0x4B}) {
             uint8_t ah = Ems(f, 1).ah;
-            if (f == c.failing) EXPECT_GE(ah, 0x80) << std::hex << int(f);
-            else EXPECT_EQ(ah, 0) << std::hex << int(f) << " with " << int(c.failing) << " failing";
+            if (f == c.failing) {
+                EXPECT_GE(ah, 0x80) << std::hex << int(f);
+            } else {
+                EXPECT_EQ(ah, 0) << std::hex << int(f) << " with " << int(c.failing) << " failing";
+            }
         }
     }
     Settings st;
