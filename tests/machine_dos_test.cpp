@@ -184,7 +184,9 @@ TEST_F(DosTest, PrinterOutputIsCapturedAppendedAndCookedStopsAtCtrlZ) {
     r.ah = 0x00; r.al = 'g'; r.dx = 0;
     Intr(0x17, r);
     EXPECT_EQ(r.ah, 0x90);
-    host::Reset(Settings{.currentDir = run.Dir()});
+    Settings again;
+    again.currentDir = run.Dir();
+    host::Reset(again);  // a new run appends to the same capture
     ASSERT_EQ(DosCreate("prn", h), 0);
     DosWrite(h, "h", 1, done);
     DosClose(h);
