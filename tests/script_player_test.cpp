@@ -244,6 +244,27 @@ TEST(ScriptPlayer, TraceRecordsFilesPrinterJobsAndExit) {
     EXPECT_EQ(TraceQuote("a\"b\\c\x01\xE9"), "\"a\\\"b\\\\c\\x01\\xE9\"");
 }
 
+TEST(ScriptPlayer, PressHappensWhereTheProgramPutThePointer) {
+    ScriptRun run;
+    std::vector<std::pair<int, int>> presses;
+    auto out = run.Run("move 10 10\nkey a\nclick left\nclick left 30 40\nkey Esc\n", [&] {
+        uint16_t last = 0;
+        for (;;) {
+            if (KeyPressed()) {
+                if (ReadKey() == 27) return;
+                Registers set;
+                set.ax = 4; set.cx = 2 * 100; set.dx = 50;
+                Intr(0x33, set);
+            }
+            Registers m = ReadMouse();
+            if ((m.bx & 1) && !(last & 1)) presses.push_back({m.cx / 2, m.dx});
+            last = m.bx;
+        }
+    });
+    EXPECT_EQ(out.status, 0) << out.error;
+    EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{100, 50}, {30, 40}}));
+}
+
 TEST(ScriptPlayer, PendingOutputsComeFromTheFinalState) {
     ScriptRun run;
     auto out = run.Run("key q\ntext last.txt\ntrace late.trace\n", [] {

@@ -46,6 +46,7 @@ void ResetDriver(bool moveToCentre) {
     if (moveToCentre) {
         m.x = m.hostX = 320;
         m.y = m.hostY = 100;
+        m.warped = true;
     }
     m.pending.clear();
     m.buttons = m.hostButtons;

@@ -408,6 +408,10 @@ private:
         while (next_ < script_.steps.size()) {
             if (!PreviousSeen()) return;
             const Step& s = script_.steps[next_];
+            // Where the program (or a driver reset) put the pointer is where
+            // the next press happens, as with a real mouse that did not move.
+            int wx, wy;
+            if (TakeMouseWarp(wx, wy)) { mouseX_ = wx; mouseY_ = wy; }
             switch (s.kind) {
             case StepKind::Key: {
                 if (keysSent_ && now_ < lastKeyMs_ + s.gapMs) return;
