@@ -12,6 +12,7 @@
 
 #include "platform/backend/sdl/cp437.h"
 #include "platform/backend/sdl/keymap.h"
+#include "platform/backend/sdl/presenter.h"
 #include "platform/backend/sdl/scaler.h"
 #include "platform/backend/sdl/speaker.h"
 #include "platform/backend/sdl/text_font.h"
@@ -43,35 +44,17 @@ void RestoreSignalHandlers() {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
 }
 
-// ---------------------------------------------------------------- colours
-
-// The 16 colours of the text screen (the EGA set, brown for 6), 6-bit.
-void TextColour(int index, uint8_t& r, uint8_t& g, uint8_t& b) {
-    const int intense = (index & 8) ? 21 : 0;
-    r = uint8_t(((index & 4) ? 42 : 0) + intense);
-    g = uint8_t(((index & 2) ? (index == 6 ? 21 : 42) : 0) + intense);
-    b = uint8_t(((index & 1) ? 42 : 0) + intense);
-}
-
-uint8_t Widen(uint8_t sixBits) {
-    sixBits &= 63;
-    return uint8_t(sixBits << 2 | sixBits >> 4);
-}
-
 // ---------------------------------------------------------------- the back end
 
 class WindowBackend final : public machine::Backend {
 public:
-    WindowBackend(SDL_Window* window, const TextFont& font) : window_(window), font_(font) {
+    WindowBackend(SDL_Window* window, const TextFont& font) : window_(window), presenter_(window, font) {
         startTicks_ = SDL_GetTicks64();
         SDL_DisplayMode mode;
         int display = SDL_GetWindowDisplayIndex(window_);
         if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
             frameMs_ = std::max(1, 1000 / mode.refresh_rate);
         Relayout();
-    }
-    ~WindowBackend() override {
-        if (staging_) SDL_FreeSurface(staging_);
     }
 
     uint64_t NowMs() override { return SDL_GetTicks64() - startTicks_; }
@@ -261,7 +244,7 @@ private:
     }
 
     void MouseTo(int windowX, int windowY) {
-        WindowToDriver(view_, windowX, windowY, mouseX_, mouseY_);
+        WindowToDriver(presenter_.View(), windowX, windowY, mouseX_, mouseY_);
         machine::host::SetMouse(mouseX_, mouseY_, buttons_);
     }
 
@@ -274,19 +257,18 @@ private:
         x = std::clamp(x, 0, 639);
         y = std::clamp(y, 0, 199);
         // The first window column and row the tables map to (x, y) or beyond.
-        int wx = int((int64_t(x) * view_.width + 639) / 640);
-        int wy = int((int64_t(y) * 2 * view_.height + 399) / 400);
-        wx = std::min(wx, view_.width - 1);
-        wy = std::min(wy, view_.height - 1);
-        SDL_WarpMouseInWindow(window_, view_.x + wx, view_.y + wy);
+        const Viewport& view = presenter_.View();
+        int wx = int((int64_t(x) * view.width + 639) / 640);
+        int wy = int((int64_t(y) * 2 * view.height + 399) / 400);
+        wx = std::min(wx, view.width - 1);
+        wy = std::min(wy, view.height - 1);
+        SDL_WarpMouseInWindow(window_, view.x + wx, view.y + wy);
         mouseX_ = x;
         mouseY_ = y;
     }
 
     void Relayout() {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        view_ = FitViewport(w, h);
+        presenter_.Relayout();
         forcePresent_ = true;
         nextFrameMs_ = 0;
     }
@@ -309,8 +291,8 @@ private:
         const bool changed =
             forcePresent_ || version != shownVersion_ || text != shownText_ || (text && cursorMoved);
         if (!changed && blink == shownBlink_) return false;
-        if (changed) Present(text, blink);
-        else PresentCursor(blink);
+        if (changed) presenter_.Present(text, blink, cursorColumn, cursorRow);
+        else presenter_.PresentCursor(blink);
         shownVersion_ = version;
         shownBlink_ = blink;
         shownText_ = text;
@@ -318,164 +300,8 @@ private:
         return changed;
     }
 
-    // The surface to draw into: the window's own when it has 32-bit pixels.
-    SDL_Surface* Target(SDL_Surface* screen) {
-        if (screen->w != lastSurfaceW_ || screen->h != lastSurfaceH_) {
-            lastSurfaceW_ = screen->w;
-            lastSurfaceH_ = screen->h;
-            view_ = FitViewport(screen->w, screen->h);
-        }
-        if (screen->format->BytesPerPixel == 4) return screen;
-        if (!staging_ || staging_->w != screen->w || staging_->h != screen->h) {
-            if (staging_) SDL_FreeSurface(staging_);
-            staging_ = SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, SDL_PIXELFORMAT_XRGB8888);
-        }
-        return staging_;
-    }
-
-    static void TextColours(const SDL_Surface* target, uint32_t* colours) {
-        for (int i = 0; i < 16; ++i) {
-            uint8_t r, g, b;
-            TextColour(i, r, g, b);
-            colours[i] = SDL_MapRGB(target->format, Widen(r), Widen(g), Widen(b));
-        }
-    }
-
-    void Present(bool text, bool cursorOn) {
-        SDL_Surface* screen = SDL_GetWindowSurface(window_);
-        if (!screen) return;
-        SDL_Surface* target = Target(screen);
-        if (!target) return;
-        uint32_t colours[256];
-        if (text) {
-            RenderText(cursorOn);
-            TextColours(target, colours);
-        } else {
-            RenderPicture();
-            const uint8_t* dac = machine::host::Dac();
-            for (int i = 0; i < 256; ++i)
-                colours[i] = SDL_MapRGB(target->format, Widen(dac[3 * i]), Widen(dac[3 * i + 1]),
-                                        Widen(dac[3 * i + 2]));
-        }
-        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-        FillBorders(target);
-        if (text) ScaleInto(target, textRaster_.data(), 640, 0, colours, 0, 640, 0, 400);
-        else ScaleInto(target, picture_, 320, 1, colours, 0, 640, 0, 400);
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        if (target != screen) SDL_BlitSurface(target, nullptr, screen, nullptr);
-        SDL_UpdateWindowSurface(window_);
-    }
-
-    // Only the text cursor blinked: redraw its cell alone.
-    void PresentCursor(bool cursorOn) {
-        SDL_Surface* screen = SDL_GetWindowSurface(window_);
-        if (!screen) return;
-        SDL_Surface* target = Target(screen);
-        if (!target || target != screen || textRaster_.size() != 640 * 400) {
-            Present(true, cursorOn);
-            return;
-        }
-        const int column = shownCursorColumn_ - 1, row = shownCursorRow_ - 1;
-        if (column < 0 || column >= 80 || row < 0 || row >= 25) return;
-        RenderTextCell(machine::host::TextScreen(), column, row, cursorOn);
-        uint32_t colours[256];
-        TextColours(target, colours);
-        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-        SDL_Rect rect = ScaleInto(target, textRaster_.data(), 640, 0, colours, column * 8,
-                                  column * 8 + 8, row * 16, row * 16 + 16);
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        if (rect.w > 0 && rect.h > 0) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
-    }
-
-    void FillBorders(SDL_Surface* target) {
-        const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
-        const SDL_Rect rects[4] = {
-            {0, 0, target->w, view_.y},
-            {0, view_.y + view_.height, target->w, target->h - view_.y - view_.height},
-            {0, view_.y, view_.x, view_.height},
-            {view_.x + view_.width, view_.y, target->w - view_.x - view_.width, view_.height},
-        };
-        for (const SDL_Rect& r : rects)
-            if (r.w > 0 && r.h > 0) SDL_FillRect(target, &r, black);
-    }
-
-    // Scales the source pixels x0..x1-1, y0..y1-1 (in 640 x 400 units; shift 1
-    // when the source is 320 x 200) into the window; returns the window rect.
-    SDL_Rect ScaleInto(SDL_Surface* target, const uint8_t* source, int sourceWidth, int shift,
-                       const uint32_t* colours, int x0, int x1, int y0, int y1) {
-        const int width = std::min(view_.width, target->w - view_.x);
-        const int height = std::min(view_.height, target->h - view_.y);
-        int dx0 = 0, dx1 = width, dy0 = 0, dy1 = height;
-        while (dx0 < width && view_.column[dx0] < x0) ++dx0;
-        while (dx1 > dx0 && view_.column[dx1 - 1] >= x1) --dx1;
-        while (dy0 < height && view_.row[dy0] < y0) ++dy0;
-        while (dy1 > dy0 && view_.row[dy1 - 1] >= y1) --dy1;
-        uint8_t* base = static_cast<uint8_t*>(target->pixels);
-        const uint32_t* previous = nullptr;
-        int previousRow = -1;
-        for (int dy = dy0; dy < dy1; ++dy) {
-            uint32_t* out = reinterpret_cast<uint32_t*>(base + size_t(view_.y + dy) * target->pitch) + view_.x;
-            const int row = view_.row[dy] >> shift;
-            if (row == previousRow) {
-                std::memcpy(out + dx0, previous + dx0, size_t(dx1 - dx0) * 4);
-                continue;
-            }
-            const uint8_t* in = source + size_t(row) * sourceWidth;
-            for (int dx = dx0; dx < dx1; ++dx) out[dx] = colours[in[view_.column[dx] >> shift]];
-            previous = out;
-            previousRow = row;
-        }
-        return SDL_Rect{view_.x + dx0, view_.y + dy0, dx1 - dx0, dy1 - dy0};
-    }
-
-    // Video memory with the driver's pointer over it (never in video memory itself).
-    void RenderPicture() {
-        std::memcpy(picture_, machine::host::VideoMemory(), sizeof picture_);
-        int x = 0, y = 0, hotX = 0, hotY = 0;
-        const uint16_t* screenMask = nullptr;
-        const uint16_t* cursorMask = nullptr;
-        if (!machine::host::PointerVisible(x, y, screenMask, cursorMask, hotX, hotY)) return;
-        for (int r = 0; r < 16; ++r) {
-            const int py = y - hotY + r;
-            if (py < 0 || py >= 200) continue;
-            for (int c = 0; c < 16; ++c) {
-                const int px = x - hotX + c;
-                if (px < 0 || px >= 320) continue;
-                const uint16_t bit = uint16_t(0x8000u >> c);
-                uint8_t& pixel = picture_[py * 320 + px];
-                if (!(screenMask[r] & bit)) pixel = 0;
-                if (cursorMask[r] & bit) pixel ^= 15;
-            }
-        }
-    }
-
-    // The 80 x 25 text screen as 640 x 400 colour indices.
-    void RenderText(bool cursorOn) {
-        textRaster_.resize(640 * 400);
-        const uint8_t* cells = machine::host::TextScreen();
-        for (int row = 0; row < 25; ++row)
-            for (int column = 0; column < 80; ++column) RenderTextCell(cells, column, row, cursorOn);
-    }
-
-    void RenderTextCell(const uint8_t* cells, int column, int row, bool cursorOn) {
-        const uint8_t ch = cells[(row * 80 + column) * 2];
-        const uint8_t attr = cells[(row * 80 + column) * 2 + 1];
-        const uint8_t fg = attr & 15, bg = (attr >> 4) & 7;
-        // The cursor: two lines near the bottom of the cell, in its colour.
-        const bool cursorHere = cursorOn && column == shownCursorColumn_ - 1 && row == shownCursorRow_ - 1;
-        for (int line = 0; line < 16; ++line) {
-            uint8_t bits = font_.rows[ch][line];
-            if (cursorHere && line >= 13 && line <= 14) bits = 0xFF;
-            uint8_t* out = &textRaster_[size_t(row * 16 + line) * 640 + column * 8];
-            for (int b = 0; b < 8; ++b) out[b] = (bits & (0x80 >> b)) ? fg : bg;
-        }
-    }
-
     SDL_Window* window_;
-    const TextFont& font_;
-    SDL_Surface* staging_ = nullptr;
-    Viewport view_;
-    int lastSurfaceW_ = -1, lastSurfaceH_ = -1;
+    Presenter presenter_;
     uint64_t startTicks_ = 0;
     int frameMs_ = 16;
     uint64_t nextFrameMs_ = 0;
@@ -492,8 +318,6 @@ private:
     SDL_Scancode textCode_ = SDL_SCANCODE_UNKNOWN;
     uint8_t textScan_ = 0;
     uint8_t heldScan_[SDL_NUM_SCANCODES] = {};  // SDL key -> PC scan held (FFh: none)
-    uint8_t picture_[64000] = {};
-    std::vector<uint8_t> textRaster_;
 };
 
 // The final text screen on the terminal, as a DOS program leaves it behind.
