@@ -1,6 +1,6 @@
 #!/bin/sh
 # Measures the SDL back end under Xvfb: CPU used while Chromapad waits at its
-# title screen, and CPU per presented frame while the title screen is redrawn.
+# title screen (the CPU per presented frame is bench/sdl_present.cpp).
 # Usage: scripts/measure-sdl.sh [path/to/chromapad] [seconds]
 set -eu
 BIN=$(realpath "${1:-build/chromapad}")
@@ -26,14 +26,3 @@ t1=$(cpu); s1=$(date +%s.%N)
 sleep "$SECS"
 t2=$(cpu); s2=$(date +%s.%N)
 echo "$t1 $t2 $s1 $s2 $hz" | awk '{ printf "idle at the title screen: %.2f %% of one core over %.1f s\n", 100 * ($2 - $1) / $5 / ($4 - $3), $4 - $3 }'
-# Frames: resizing the window forces a full redraw of the 4:3 picture each time.
-N=100
-t1=$(cpu)
-i=0
-while [ $i -lt $N ]; do
-  if [ $((i % 2)) -eq 0 ]; then xdotool windowsize "$WID" 961 720; else xdotool windowsize "$WID" 960 720; fi
-  i=$((i + 1))
-done
-sleep 0.5
-t2=$(cpu)
-echo "$t1 $t2 $hz $N" | awk '{ printf "CPU per presented 960 x 720 frame (resize, text screen): %.2f ms (upper bound: includes the resize handling)\n", 1000 * ($2 - $1) / $3 / $4 }'

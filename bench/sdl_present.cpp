@@ -1,0 +1,100 @@
+// CPU per presented frame of the SDL back end: the picture (mode 13h through
+// the DAC, the pointer over it) or the text screen, scaled into a 960 x 720
+// window and handed to the display. Needs a display (Xvfb is enough):
+//   Xvfb :99 & DISPLAY=:99 build/bench_sdl_present
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/backend/sdl/presenter.h"
+#include "platform/backend/sdl/text_font.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    sdl::TextFont font;
+    std::string error;
+    Window(int width, int height) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!std::getenv("DISPLAY")) {
+            error = "no DISPLAY (run under Xvfb)";
+            return;
+        }
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return;
+        }
+        window = SDL_CreateWindow("Chromapad bench", 0, 0, width, height, SDL_WINDOW_SHOWN);
+        if (!window) error = SDL_GetError();
+        sdl::LoadTextFont("/usr/share/unifont/unifont.hex", font, error);
+    }
+    ~Window() {
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+void SetMode(uint8_t mode) {
+    machine::Registers regs;
+    regs.ax = mode;
+    machine::Intr(0x10, regs);
+}
+
+void BM_PresentPicture(benchmark::State& state) {
+    Window w(int(state.range(0)), int(state.range(0)) * 3 / 4);
+    if (!w.window) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    machine::host::Reset(machine::Settings{});
+    SetMode(0x13);
+    uint8_t* video = machine::Segment(machine::kVideoSegment);
+    for (int i = 0; i < 64000; ++i) video[i] = uint8_t(i % 320 + i / 320);
+    sdl::Presenter presenter(w.window, w.font);
+    uint8_t frame = 0;
+    for (auto _ : state) {
+        video[++frame] ^= 0xFF;  // something changed, as it would have
+        presenter.Present(false, false, 1, 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PresentPicture)->Arg(960)->Arg(1440)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PresentText(benchmark::State& state) {
+    Window w(960, 720);
+    if (!w.window) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    machine::host::Reset(machine::Settings{});
+    SetMode(0x03);
+    for (int i = 0; i < 24; ++i) machine::WriteLn("Chromapad text screen, every cell filled with glyphs: 0123456789");
+    sdl::Presenter presenter(w.window, w.font);
+    for (auto _ : state) presenter.Present(true, true, 13, 22);
+}
+BENCHMARK(BM_PresentText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BlinkCursor(benchmark::State& state) {
+    Window w(960, 720);
+    if (!w.window) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    machine::host::Reset(machine::Settings{});
+    SetMode(0x03);
+    sdl::Presenter presenter(w.window, w.font);
+    presenter.Present(true, true, 13, 22);
+    bool on = false;
+    for (auto _ : state) presenter.PresentCursor(on = !on);
+}
+BENCHMARK(BM_BlinkCursor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
