@@ -26,3 +26,10 @@ t1=$(cpu); s1=$(date +%s.%N)
 sleep "$SECS"
 t2=$(cpu); s2=$(date +%s.%N)
 echo "$t1 $t2 $s1 $s2 $hz" | awk '{ printf "idle at the title screen: %.2f %% of one core over %.1f s\n", 100 * ($2 - $1) / $5 / ($4 - $3), $4 - $3 }'
+# The same at the menu bar, where the program polls the mouse without pause.
+DISPLAY=:$D xdotool key n
+sleep 1
+t1=$(cpu); s1=$(date +%s.%N)
+sleep "$SECS"
+t2=$(cpu); s2=$(date +%s.%N)
+echo "$t1 $t2 $s1 $s2 $hz" | awk '{ printf "idle at the menu bar: %.2f %% of one core over %.1f s\n", 100 * ($2 - $1) / $5 / ($4 - $3), $4 - $3 }'

@@ -106,19 +106,28 @@ protected:
         if (!fs::exists(kChromapad)) GTEST_SKIP() << "chromapad is not built";
         dir_ = fs::temp_directory_path() / ("cp_xvfb_" + std::to_string(getpid()));
         fs::create_directories(dir_);
-        for (display_ = 70; display_ < 400; ++display_) {
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)) &&
-                !fs::exists("/tmp/.X" + std::to_string(display_) + "-lock"))
-                break;
+        // Xvfb picks a free display itself and writes its number to fd 3, so
+        // tests running side by side never share a server.
+        xvfb_ = fork();
+        if (xvfb_ == 0) {
+            int fd = open((dir_ / "display.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(fd, 3);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
         }
-        xvfb_ = Spawn({"Xvfb", ":" + std::to_string(display_), "-screen", "0", "1280x1024x24",
-                       "-nolisten", "tcp"},
-                      {}, dir_);
-        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display_);
-        for (int i = 0; i < 250 && !fs::exists(socket); ++i)
+        std::string number;
+        for (int i = 0; i < 500 && number.find('\n') == std::string::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+            number = ReadFile(dir_ / "display.txt");
+        }
+        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
+        display_ = std::stoi(number);
     }
+
     void TearDown() override {
         if (app_ > 0 && WaitExit(app_, 0) < 0) {
             kill(app_, SIGKILL);
@@ -209,7 +218,11 @@ TEST_F(ChromapadWindow, TitleKeyPointerClickAndQuit) {
     X("xdotool mousemove --window " + window_ + " 45 22 mousedown 1");
     Image menu = ShotWhen([](const Image& i) { return i.Count(45, 60, 280, 300, 0, 0, 170) > 5000; });
     EXPECT_GT(menu.Count(45, 60, 280, 300, 0, 0, 170), 5000);
-    X("xdotool mousemove --window " + window_ + " 60 277 mouseup 1");
+    // Like a hand, move first and let go once the item is lit.
+    X("xdotool mousemove --window " + window_ + " 60 277");
+    Image lit = ShotWhen([](const Image& i) { return i.Count(45, 262, 280, 290, 255, 255, 85) > 500; });
+    EXPECT_GT(lit.Count(45, 262, 280, 290, 255, 255, 85), 500) << "Quit highlighted";
+    X("xdotool mouseup 1");
     // The question "Quit the program?" in its box; answered with y.
     Image question = ShotWhen([](const Image& i) { return i.Count(240, 432, 675, 547, 0, 0, 170) > 5000; });
     EXPECT_GT(question.Count(240, 432, 675, 547, 0, 0, 170), 5000);
