@@ -96,7 +96,11 @@ public:
             PresentIfDue();
             now = NowMs();
             if (now >= delayClock_) break;
-            WaitForEvent(uint32_t(std::min(delayClock_, std::max(nextFrameMs_, now + 1)) - now));
+            // Wake for a frame only when a change waits to be shown.
+            uint64_t wake = std::min(delayClock_, now + kMaxIdleWaitMs);
+            if (forcePresent_ || machine::host::DisplayVersion() != shownVersion_)
+                wake = std::min(wake, std::max(nextFrameMs_, now + 1));
+            WaitForEvent(uint32_t(wake - now));
         }
         idlePolls_ = 0;
     }
@@ -113,13 +117,13 @@ private:
     // The emulated adapter's retrace comes 70 times a second.
     static uint64_t NextRetraceMs(uint64_t now) { return ((now * 70 / 1000) + 1) * 1000 / 70 + 1; }
 
-    // Ends the program once; the machine's own way back to text mode may poll again.
     bool KeyHeld() const {
         for (uint8_t scan : heldScan_)
             if (scan) return true;
         return false;
     }
 
+    // Ends the program once; the machine's own way back to text mode may poll again.
     void CheckSignal() {
         if (gSignal == 0 || aborted_) return;
         aborted_ = true;
