@@ -119,7 +119,8 @@ inline ShellRun RunShell(const std::string& script, const std::function<void()>&
                     const std::string& settings = "") {
     ShellRun run;
     fs::path dir = ScratchDir();
-    std::string text = settings + "trace t.txt\n" + script;
+    // Input starts once start-up is over (it resets the mouse driver).
+    std::string text = settings + "trace t.txt\nwait 100\n" + script;
     run.outcome = headless::RunScript(
         text,
         [&] {

@@ -76,12 +76,17 @@ void AskOne(std::string_view prompt, std::string_view defaultText, T& out, Parse
 }
 
 // Waits for the left button to come up without taking keys from the
-// keyboard, so that what is typed meanwhile reaches the entry line.
+// keyboard, so that what is typed meanwhile reaches the entry line. A key
+// typed with the button still held is taken as the input poll takes it.
 void WaitLeftUp() {
     for (;;) {
         int16_t x = devices::MouseX, y = devices::MouseY, count = 0, buttons = 0;
         devices::GetMouse(x, y, count, buttons);
-        if ((buttons & 1) == 0) break;
+        if ((buttons & 1) == 0) return;
+        if (machine::KeyPressed()) {
+            devices::WaitRelease(1);
+            return;
+        }
         machine::Delay(1);
     }
 }

@@ -190,8 +190,12 @@ int16_t MouseChoice(MenuRecord& menu) {
                 ClearHighlight(menu);
                 HighlightItem(menu, under);
             }
-            ReadMouseNow();
-            machine::Delay(1);
+            // A key while the button is held gives up the menu, as off the items.
+            devices::PollEvent();
+            if (keyEvent.pressed) {
+                ClearHighlight(menu);
+                return -1;
+            }
             if (!LeftDown()) return under;
         } else {
             devices::PollEvent();
@@ -268,9 +272,9 @@ void DragWindow(MenuRecord& menu) {
     XorOutline(shown);
     devices::ShowPointer();
     for (;;) {
-        ReadMouseNow();
-        machine::Delay(1);
-        if ((devices::MouseButtons & 3) == 0) break;
+        // A key ends the drag here; it stays pending for the menu.
+        devices::PollEvent();
+        if (keyEvent.pressed || (devices::MouseButtons & 3) == 0) break;
         int32_t dx = (devices::MouseX - grabX) / kStep * kStep;
         int32_t dy = (devices::MouseY - grabY) / kStep * kStep;
         int32_t x1 = std::clamp<int32_t>(start.x1 + dx, 0, std::max<int16_t>(maxX1, 0));
@@ -660,6 +664,8 @@ void SubmenuChoice(MenuRecord& menu, int16_t& item, bool allowTitleDrag) {
                 if (IsNonMenuKey()) item = -2;
                 return;
             }
+            // The key that ended the keyboard run has been acted on.
+            keyEvent.pressed = false;
             devices::MouseMode = true;
             ClearHighlight(menu);
         }

@@ -1,0 +1,87 @@
+// A long random session over the menus, dialogs and the picker: whatever is
+// pressed, typed or clicked, the run ends back at the bar with nothing left on
+// the picture and the heap as it was. Quit and the commands of the later
+// subsystems are filtered out; Ctrl-C is never typed.
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "shell_test_support.h"
+
+using namespace shelltest;
+
+namespace {
+
+constexpr int kActions = 100000;
+
+std::string RandomSession(uint32_t seed, int actions) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    static const char* kNamed[] = {"Enter", "Esc", "Space", "Tab", "Backspace", "Up", "Down", "Left", "Right",
+                                   "Home", "End", "PgUp", "PgDn", "Ins", "Del", "F1", "F5", "F10", "Ctrl-Enter",
+                                   "Ctrl-A", "Ctrl-Z", "Hash", "Quote"};
+    static const char kMenuLetters[] = "SFERDCAWPTBGXYNZMIUHLOQsferdcawptbgxyn0123456789-.*";
+    std::ostringstream s;
+    bool left = false, right = false;
+    for (int i = 0; i < actions; ++i) {
+        int r = pick(100);
+        if (r < 12) {
+            // the Set menu and its entries come up most often
+            static const char* kSet[] = {"S", "Enter", "Enter", "Down", "A", "W", "T", "Z", "E", "X", "Space"};
+            s << "key " << kSet[pick(int(std::size(kSet)))] << '\n';
+        } else if (r < 30) {
+            s << "key " << kMenuLetters[pick(int(sizeof kMenuLetters) - 1)] << '\n';
+        } else if (r < 50) {
+            s << "key " << kNamed[pick(int(std::size(kNamed)))] << '\n';
+        } else if (r < 53) {
+            char c = char(33 + pick(94));
+            if (c == '"' || c == '#') c = '!';  // the script's own marks; sent by name above
+            s << "key " << c << '\n';
+        } else if (r < 75) {
+            // mostly where the bar, the pull-downs and the dialogs are
+            int x = pick(4) ? pick(230) : pick(320);
+            int y = pick(3) ? pick(130) : pick(200);
+            s << "move " << x << ' ' << y << '\n';
+        } else if (r < 90) {
+            s << (left ? "release left\n" : "press left\n");
+            left = !left;
+        } else if (r < 93) {
+            s << (right ? "release right\n" : "press right\n");
+            right = !right;
+        } else {
+            s << "wait " << 1 + pick(60) << '\n';
+        }
+    }
+    // Let go of everything and back out of whatever is open.
+    s << "release left\nrelease right\nwait 500\n";
+    for (int i = 0; i < 12; ++i) s << "key Esc\nwait 400\n";
+    return s.str();
+}
+
+bool SettingsAndGreyOnly(int16_t title, int16_t item) { return title == 3 || (title == 6 && item == 7); }
+
+}  // namespace
+
+TEST(ShellSoak, RandomSessionEndsAtTheBarWithNothingLeft) {
+    uint32_t memAtBar = 0;
+    // The heap once the bar is up, for comparison.
+    ShellRun idle = RunShell("wait 50\n", [] { MenusOnly(); });
+    memAtBar = idle.memAvail;
+
+    const std::string session = RandomSession(20261220u, kActions);
+    ShellRun r = RunShell(session, [] {
+        shell::CommandFilter = SettingsAndGreyOnly;
+        shell::MainLoop();
+    }, "limit 5000000\n");
+    EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+    EXPECT_TRUE(shell::BarShown);
+    EXPECT_EQ(r.areasLeft, 1) << "only the bar stays saved";
+    EXPECT_TRUE(r.restored == r.start) << "something was left drawn on the picture";
+    EXPECT_EQ(r.memAvail, r.memAtStart);
+    EXPECT_EQ(r.memAvail, memAtBar);
+    // The session really went through menus, dialogs and the picker.
+    EXPECT_GT(r.Count("prompt "), 50);
+    EXPECT_GT(r.Count("question "), 10);
+    EXPECT_GT(r.Count("message "), 20);
+    RecordProperty("actions", kActions);
+}
