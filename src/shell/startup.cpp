@@ -81,7 +81,7 @@ void SetUpGraphics() {
     ui::GM_initAreas();
     devices::AfterPollHook = SpaceBarHook;
     canvas::SetUpCanvasSegment();
-    // 3.10 input-line frame style := 3
+    ui::toolkit.inputPadding = 3;  // the input-line box's padding
 }
 
 // Step 4: drawing settings, picker geometry, file names and the buffers.
