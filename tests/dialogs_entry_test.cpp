@@ -76,11 +76,14 @@ TEST(DialogsYesNo, MarksOutsideTheBoxAreRemoved) {
 
 TEST(DialogsMessage, OneEnterOrOneClickCloses) {
     const char* scripts[] = {"wait 20\nkey Enter\n", "wait 20\nclick left 160 104\n", "wait 20\nclick left 10 190\n",
-                             "wait 20\nkey Esc\n"};
-    for (const char* s : scripts) {
-        ShellRun r = RunShell(s, [] { ui::ShowMessage("Invalid data =>abc"); });
-        ExpectPictureBack(r);
-        EXPECT_TRUE(r.Has("message \"Invalid data =>abc\"")) << s;
+                             "wait 20\nkey Esc\n", "wait 20\nkey z\nkey Enter\n"};
+    const std::string texts[] = {"Invalid data =>abc", "Error PRINTER.DAT =>" + std::string(120, 'W')};
+    for (const std::string& text : texts) {
+        for (const char* s : scripts) {
+            ShellRun r = RunShell(s, [&] { ui::ShowMessage(text); });
+            ExpectPictureBack(r);
+            EXPECT_TRUE(r.Has("message \"" + text + "\"")) << s;
+        }
     }
 }
 
@@ -119,6 +122,7 @@ TEST(DialogsEntry, EditingKeys) {
         {"key Backspace\nkey Enter\n", "P:", "abc"},          // nothing before column 1
         {"key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Enter\n", "Prompt:", ""},
         {"key Right\nkey Right\nkey Right\nkey Right\nkey Ins\nkey k\nkey Enter\n", "P:", "abk"},
+        {"key x\nkey Space\nkey y\nkey Enter\n", "Prompt:", "x y"},  // a space, not the picker
         {"key Tab\n", "P:", "abc"},
         {"key F2\n", "P:", "abc"},
         {"key PgDn\n", "P:", "abc"},
