@@ -1,6 +1,8 @@
 // The yes/no box, the message box, the entry line and the number entries,
 // each run on its own over a patterned picture that must come back intact.
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "shell/memory.h"
 #include "shell_test_support.h"
@@ -87,17 +89,38 @@ TEST(DialogsMessage, OneEnterOrOneClickCloses) {
     }
 }
 
-TEST(DialogsMessage, TitleBarCanBeDraggedAndClosed) {
-    // Drag the box by its title bar to the left, then close it with its close box.
-    int16_t x1 = 0;
-    ShellRun r = RunShell("wait 20\nmove 160 92\npress left\nwait 20\nmove 100 60\nwait 20\nrelease left\nwait 20\n"
+// Where the trace says a text was drawn: its x and y, or -1.
+std::pair<int, int> DrawnAt(const ShellRun& r, const std::string& text, int nth = 0) {
+    for (const auto& e : r.trace) {
+        if (e.rfind("text ", 0) != 0 || e.size() < text.size() + 2) continue;
+        if (e.compare(e.size() - text.size() - 2, std::string::npos, "\"" + text + "\"") != 0) continue;
+        if (nth-- > 0) continue;
+        int x = 0, y = 0;
+        std::sscanf(e.c_str(), "text %d %d", &x, &y);
+        return {x, y};
+    }
+    return {-1, -1};
+}
+
+TEST(DialogsMessage, TitleBarDragsTheBoxAndTheCloseBoxCloses) {
+    ShellRun r = RunShell("wait 20\nmove 160 91\npress left\nwait 20\nmove 100 60\nwait 20\nrelease left\nwait 20\n"
                           "key Enter\n",
-                          [&] {
-                              ui::MessageBox("Drag me");
-                              x1 = 1;
-                          });
+                          [] { ui::MessageBox("Drag me"); });
     ExpectPictureBack(r);
-    EXPECT_EQ(x1, 1);
+    auto first = DrawnAt(r, "Drag me"), second = DrawnAt(r, "Drag me", 1);
+    ASSERT_GE(first.first, 0);
+    EXPECT_EQ(second.first, first.first - 60);  // moved with the pointer, in steps of 2
+    EXPECT_EQ(second.second, first.second - 30);
+
+    // A first run shows where the close box "!" is; a click there closes with a beep.
+    r = RunShell("wait 20\nkey Enter\n", [] { ui::MessageBox("Close me"); });
+    auto mark = DrawnAt(r, "!");
+    ASSERT_GE(mark.first, 0);
+    r = RunShell("wait 20\nmove " + std::to_string(mark.first + 1) + " " + std::to_string(mark.second - 3) +
+                     "\npress left\nwait 30\nrelease left\nwait 1200\n",
+                 [] { ui::MessageBox("Close me"); });
+    ExpectPictureBack(r);
+    EXPECT_TRUE(r.Has("beep 444 50"));
 }
 
 TEST(DialogsEntry, EditingKeys) {

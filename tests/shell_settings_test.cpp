@@ -286,3 +286,14 @@ TEST(ShellQuit, WindowCloseAsksAtTheBar) {
     EXPECT_EQ(shell::DrawState.arrowSize, 7);
     EXPECT_TRUE(r.Has("answer yes"));
 }
+
+TEST(ShellSettings, KeyboardAloneWithoutAMouseDriver) {
+    ShellRun r = RunShell("key S\nkey A\nkey Enter\nwait 20\ntype \"42\"\nkey Enter\nwait 20\nkey S\nkey P\nkey Enter\n"
+                          "wait 20\nkey H\nkey Enter\nwait 20\nkey S\nkey F\nkey Enter\nwait 20\nkey x\nwait 50\n",
+                          {}, "mouse off\n");
+    EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+    EXPECT_EQ(r.areasLeft, 1);
+    EXPECT_EQ(shell::DrawState.arrowSize, 42);
+    EXPECT_EQ(shell::DrawState.fillPattern, 7u);
+    EXPECT_EQ(shell::DrawState.frontColour, 15);
+}
