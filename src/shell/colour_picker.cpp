@@ -45,6 +45,7 @@ const ui::Rect* PanelHit(int16_t x, int16_t y) {
 }  // namespace
 
 void InitPickerLayout() {
+    pickerOpen = false;
     PickerLayoutRecord& p = PickerLayout;
     p = PickerLayoutRecord{};
     const int16_t maxX = graph::GetMaxX(), maxY = graph::GetMaxY();

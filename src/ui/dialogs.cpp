@@ -2,7 +2,6 @@
 #include "ui/dialogs.h"
 
 #include <algorithm>
-#include <bitset>
 #include <string>
 #include <vector>
 
@@ -76,7 +75,7 @@ bool AskYesNo(std::string_view question) {
     devices::ShowPointer();
     devices::SetMousePos(94, 142);
 
-    static std::bitset<64000> marked;
+    std::vector<bool> marked(64000, false);
     std::vector<Mark> marks;
     int answer = -1;
     while (answer < 0) {
@@ -113,10 +112,7 @@ bool AskYesNo(std::string_view question) {
     machine::Delay(100);
     RestoreArea(status);
     devices::HidePointer();
-    for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
-        graph::PutPixel(it->x, it->y, it->old);
-        marked[static_cast<size_t>(it->y) * 320 + static_cast<size_t>(it->x)] = false;
-    }
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it) graph::PutPixel(it->x, it->y, it->old);
     devices::ShowPointer();
     graph::SetColor(colour);
     if (machine::Tracing()) machine::Trace(answer ? "answer yes" : "answer no");
