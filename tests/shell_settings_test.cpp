@@ -297,3 +297,34 @@ TEST(ShellSettings, KeyboardAloneWithoutAMouseDriver) {
     EXPECT_EQ(shell::DrawState.fillPattern, 7u);
     EXPECT_EQ(shell::DrawState.frontColour, 15);
 }
+
+TEST(ShellSettings, ApplyAndResetLineStyle) {
+    graph::LineSettingsType line{}, reset{};
+    graph::FillSettingsType fill{};
+    uint16_t colour = 0, back = 0;
+    RunShell("wait 10\n", [&] {
+        shell::DrawState.frontColour = 40;
+        shell::DrawState.backColour = 7;
+        shell::DrawState.lineStyle = 4;
+        shell::DrawState.linePattern = 0x0F0F;
+        shell::DrawState.lineThickness = 3;
+        shell::DrawState.fillPattern = 8;
+        shell::ApplyDrawState();
+        colour = graph::GetColor();
+        back = graph::GetBkColor();
+        graph::GetLineSettings(line);
+        graph::GetFillSettings(fill);
+        shell::ResetLineStyle();
+        graph::GetLineSettings(reset);
+    });
+    EXPECT_EQ(colour, 40);
+    EXPECT_EQ(back, 7);
+    EXPECT_EQ(line.lineStyle, 4);
+    EXPECT_EQ(line.pattern, 0x0F0F);
+    EXPECT_EQ(line.thickness, 3);
+    EXPECT_EQ(fill.pattern, 8);
+    EXPECT_EQ(fill.color, 40);
+    EXPECT_EQ(reset.lineStyle, 0);
+    EXPECT_EQ(reset.pattern, 0xFFFF);
+    EXPECT_EQ(reset.thickness, 1);
+}
