@@ -85,3 +85,18 @@ TEST(ShellSoak, RandomSessionEndsAtTheBarWithNothingLeft) {
     EXPECT_GT(r.Count("message "), 20);
     RecordProperty("actions", kActions);
 }
+
+// The same with the saved areas in conventional memory: every block they took
+// comes back to the heap.
+TEST(ShellSoak, WithoutExpandedMemoryTheHeapComesBack) {
+    const std::string session = RandomSession(7u, 30000);
+    ShellRun r = RunShell(session, [] {
+        shell::CommandFilter = SettingsAndGreyOnly;
+        shell::MainLoop();
+    }, "ems off\nlimit 5000000\n");
+    EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+    EXPECT_EQ(r.areasLeft, 1);
+    EXPECT_TRUE(r.restored == r.start);
+    EXPECT_EQ(r.memAvail, r.memAtStart);
+    EXPECT_GT(r.Count("prompt "), 10);
+}
