@@ -268,20 +268,45 @@ TEST_F(PointerUnitTest, ShowAndHideCountOnlyWithADriver) {
     EXPECT_EQ(devices::ShowCount, 0);
 }
 
-TEST_F(PointerUnitTest, CancelRequestedReadsOneKey) {
+// CancelRequested reads one waiting key; Esc is consumed, any other key is
+// handed back whole for the next poll (an extended key as 0 and its scan).
+TEST_F(PointerUnitTest, CancelRequestedReadsOneKeyAndKeepsAllButEsc) {
     Start(false);
     struct Case { uint8_t ascii, scan; int16_t buttons; bool cancel; uint8_t key; };
     const Case cases[] = {
         {27, 1, 0, true, 27}, {'q', 16, 0, false, 'q'}, {0, 72, 0, false, 72},
         {0, 0, 2, true, ' '}, {0, 0, 3, false, ' '}, {0, 0, 1, false, ' '},
+        {13, 28, 2, true, 13},
     };
     for (const Case& c : cases) {
-        if (c.ascii || c.scan) machine::host::PushKey(c.ascii, c.scan);
+        const bool typed = c.ascii || c.scan;
+        if (typed) machine::host::PushKey(c.ascii, c.scan);
         devices::MouseButtons = c.buttons;
         EXPECT_EQ(devices::CancelRequested(), c.cancel) << int(c.ascii) << " " << int(c.scan);
         EXPECT_EQ(devices::LastToolKey, c.key);
         EXPECT_FALSE(machine::KeyPressed());
+        const bool kept = typed && c.ascii != 27;
+        ASSERT_EQ(devices::KeyWaiting(), kept) << int(c.ascii);
+        if (kept) {
+            EXPECT_EQ(devices::NextKeyByte(), c.ascii);
+            if (c.ascii == 0) EXPECT_EQ(devices::NextKeyByte(), c.scan);
+            EXPECT_FALSE(devices::KeyWaiting());
+        }
     }
+}
+
+// The key handed back comes before the keyboard buffer, in the poll that
+// moves the pointer too.
+TEST_F(PointerUnitTest, AHeldKeyIsReadBeforeTheKeyboard) {
+    Start(false);
+    devices::PointerX = devices::PointerY = 100;
+    machine::host::PushKey(0, devices::kScanDown);
+    devices::HoldKey(0, devices::kScanRight);
+    int16_t count = 0, buttons = 0;
+    devices::PollPointer(devices::PointerX, devices::PointerY, count, buttons);
+    EXPECT_EQ(devices::PointerX, 101);
+    EXPECT_EQ(devices::PointerY, 100);
+    EXPECT_FALSE(devices::KeyWaiting());  // the poll flushed the held-down repeat
 }
 
 TEST_F(PointerUnitTest, BeginToolClosesTwoAreasAndTakesTheSnapshot) {

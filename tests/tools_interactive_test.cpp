@@ -218,6 +218,28 @@ TEST(ToolsLine, KeyboardDragCommitsTheLine) {
     EXPECT_TRUE(SamePicture(r.end, Expected(r, [] { graph::Line(100, 100, kKeyEndX, kKeyEndY); })));
 }
 
+// Keys typed as fast as a keyboard allows: each one reaches the tool, whether
+// its poll or its end test read it. Alternating keys move one pixel each.
+TEST(ToolsLine, NoKeyOfAQuickKeyboardDragIsLost) {
+    std::string keys;
+    for (int i = 0; i < 30; ++i) keys += i % 2 ? "key Down\n" : "key Right\n";
+    const ToolRun r = RunTool(false, "key Enter\n" + keys + "key Enter\nkey Esc\n",
+                              [] { tools::LineTool(tools::kLine); });
+    ExpectEndedCleanly(r);
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [] { graph::Line(100, 100, 115, 115); })));
+}
+
+// A key that BeginTool's wait for the button read as a key event is the
+// tool's first key: here the Enter that starts the drag.
+TEST(ToolsLine, TheKeyTypedWhileTheToolStartsIsKept) {
+    const ToolRun r = RunTool(false, kKeyDrag + "key Esc\n", [] {
+        while (!machine::KeyPressed()) machine::Delay(1);
+        tools::LineTool(tools::kLine);
+    });
+    ExpectEndedCleanly(r);
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [] { graph::Line(100, 100, kKeyEndX, kKeyEndY); })));
+}
+
 TEST(ToolsLine, ClickWithoutMovementLeavesOnePixel) {
     for (bool mouse : {true, false}) {
         for (int16_t kind : {tools::kLine, tools::kRectangle}) {
@@ -646,7 +668,7 @@ Bytes WithCopy(const Bytes& start, int sx, int sy, int w, int h, int dx, int dy)
 }
 
 TEST(ToolsDupArea, ClicksStampCopiesAndTheFloatingPieceGoes) {
-    const ToolRun m = RunTool(true, MouseDrag(80, 70, 50, 50) + "move 200 120\nwait 5\nclick left\nwait 5\n"
+    const ToolRun m = RunTool(true, MouseDrag(80, 70, 50, 50) + "wait 50\nmove 200 120\nwait 5\nclick left\nwait 5\n"
                                     "move 300 190\nwait 5\nclick left\nwait 5\nmove 10 150\nwait 5\nclick right\n",
                               [] { tools::DupAreaTool(); });
     ExpectEndedCleanly(m);

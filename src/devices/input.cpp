@@ -18,6 +18,14 @@ AfterPollProc AfterPollHook = nullptr;
 
 namespace {
 
+// A key handed back (at most one: two bytes for an extended key).
+struct HeldKey {
+    uint8_t bytes[2] = {0, 0};
+    int count = 0;
+    int next = 0;
+};
+HeldKey held;
+
 constexpr uint32_t kCaretTicks = 5;  // about 0.3 s between flips
 
 int16_t DirectionOf(uint8_t scan) {
@@ -41,13 +49,13 @@ void ReadKeyEvent() {
     keyEvent.pressed = true;
     keyEvent.scan = 0;
     keyEvent.direction = kDirNone;
-    uint8_t ch = static_cast<uint8_t>(machine::ReadKey());
+    uint8_t ch = NextKeyByte();
     keyEvent.ch = ch;
     if (ch == 27) {
         keyEvent.ch = 0;
         keyEvent.direction = kDirEsc;
     } else if (ch == 0) {
-        keyEvent.scan = static_cast<uint8_t>(machine::ReadKey());
+        keyEvent.scan = NextKeyByte();
         keyEvent.direction = DirectionOf(keyEvent.scan);
     } else if (ch == 3) {
         ui::GM_close();
@@ -77,6 +85,32 @@ void InitInput() {
     MouseMode = false;
     PrePollHook = nullptr;
     AfterPollHook = nullptr;
+    held = HeldKey{};
+}
+
+bool KeyWaiting() { return held.next < held.count || machine::KeyPressed(); }
+
+uint8_t NextKeyByte() {
+    if (held.next < held.count) {
+        uint8_t b = held.bytes[held.next++];
+        if (held.next == held.count) held = HeldKey{};
+        return b;
+    }
+    return static_cast<uint8_t>(machine::ReadKey());
+}
+
+void HoldKey(uint8_t ch, uint8_t scan) {
+    held = HeldKey{};
+    held.bytes[0] = ch;
+    held.bytes[1] = scan;
+    held.count = ch == 0 ? 2 : 1;
+}
+
+void HoldKeyEvent() {
+    if (!keyEvent.pressed) return;
+    keyEvent.pressed = false;
+    if (keyEvent.ch == 0 && keyEvent.direction == kDirEsc) HoldKey(27, 0);
+    else HoldKey(keyEvent.ch, keyEvent.scan);
 }
 
 void ToggleCaret() {
@@ -111,7 +145,7 @@ int16_t PollEvent() {
     if (!(PrePollHook && PrePollHook() == -1)) {
         if (keyEvent.pressed) return -1;
         GetMouse(MouseX, MouseY, ShowCount, MouseButtons);
-        if (machine::KeyPressed()) {
+        if (KeyWaiting()) {
             ReadKeyEvent();
             if (keyEvent.ch == 0) NudgePointer();
         } else {

@@ -48,6 +48,16 @@ extern AfterPollProc AfterPollHook;
 // Start values of the input state (key event, caret, hooks, MouseMode).
 void InitInput();
 
+// The keyboard as the program's polls read it: a key handed back with
+// HoldKey comes before the keyboard buffer, so a key read by one poll for
+// another is never lost.
+bool KeyWaiting();
+uint8_t NextKeyByte();
+// Hands a key back to be read first: ch, and for ch 0 (extended) the scan code.
+void HoldKey(uint8_t ch, uint8_t scan);
+// Hands a pending key event back as the key it came from, and clears it.
+void HoldKeyEvent();
+
 // One poll: the button mask (0 or more), or -1 when a key event is pending or
 // was just read. Ctrl-C closes the toolkit and ends the program with exit code 1.
 int16_t PollEvent();

@@ -94,8 +94,8 @@ void MovePointer(int16_t x, int16_t y) {
 void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
     machine::Delay(1);
     if (MousePresent) GetMouse(x, y, count, buttons);
-    if (!machine::KeyPressed()) return;
-    uint8_t k = static_cast<uint8_t>(machine::ReadKey());
+    if (!KeyWaiting()) return;
+    uint8_t k = NextKeyByte();
     if (k == '+' || k == 13) {
         buttons = buttons == 1 ? 0 : 1;
     } else if (k == 27) {
@@ -105,7 +105,7 @@ void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
     }
     if (k != 0) return;
 
-    uint8_t s = static_cast<uint8_t>(machine::ReadKey());
+    uint8_t s = NextKeyByte();
     ArrowStep = s == LastArrowKey ? static_cast<int16_t>(ArrowStep + 1) : 1;
     LastArrowKey = s;
     int32_t nx = x, ny = y;
@@ -137,11 +137,16 @@ void WaitAllReleased() {
 
 bool CancelRequested() {
     LastToolKey = ' ';
-    if (machine::KeyPressed()) {
-        LastToolKey = static_cast<uint8_t>(machine::ReadKey());
-        if (LastToolKey == 0) LastToolKey = static_cast<uint8_t>(machine::ReadKey());
+    if (KeyWaiting()) {
+        uint8_t ch = NextKeyByte();
+        uint8_t scan = ch == 0 ? NextKeyByte() : 0;
+        LastToolKey = ch == 0 ? scan : ch;
+        if (ch == 27) return true;
+        // Any other key is the next poll's: typed quickly, it arrived between
+        // the poll and this test, and dropping it would lose a move or a click.
+        HoldKey(ch, scan);
     }
-    return MouseButtons == 2 || LastToolKey == 27;
+    return MouseButtons == 2;
 }
 
 }  // namespace devices

@@ -48,7 +48,8 @@ void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons);
 // WaitRelease for the left, right and then both buttons.
 void WaitAllReleased();
 // The end test of every tool loop: reads at most one key into LastToolKey;
-// true when MouseButtons is 2 or the key was Esc.
+// true when MouseButtons is 2 or the key was Esc. Another key is handed back
+// (HoldKey) for the next PollPointer.
 bool CancelRequested();
 
 }  // namespace devices

@@ -14,7 +14,11 @@ ToolPoints Points;
 void InitToolPoints() { Points = ToolPoints{}; }
 
 void BeginTool() {
+    // A key typed while the button comes up is read into a key event by the
+    // wait; it belongs to the tool, whose poll reads the keyboard itself.
+    const bool keyBefore = devices::keyEvent.pressed;
     devices::WaitRelease(1);
+    if (!keyBefore) devices::HoldKeyEvent();
     int16_t status = 0;
     ui::CloseTopArea(status);  // the open pull-down
     ui::CloseTopArea(status);  // the menu bar

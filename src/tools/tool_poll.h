@@ -16,14 +16,8 @@ inline void Poll() {
     devices::PollPointer(devices::PointerX, devices::PointerY, count, devices::MouseButtons);
 }
 
-// The end test of the tool loops: the right button, or Esc, which PollPointer
-// has already turned into the right button. Any other key is left waiting for
-// the next PollPointer rather than read and dropped here, so arrow keys and
-// Enter typed in quick succession are never lost.
-inline bool Cancelled() {
-    devices::LastToolKey = ' ';
-    return devices::MouseButtons == 2;
-}
+// The end test of the tool loops.
+inline bool Cancelled() { return devices::CancelRequested(); }
 
 inline Point16 Pointer() { return Point16{devices::PointerX, devices::PointerY}; }
 inline int16_t ButtonState() { return devices::MouseButtons; }
