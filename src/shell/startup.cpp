@@ -10,6 +10,7 @@
 #include "devices/pointer.h"
 #include "edit/undo_snapshot.h"
 #include "tools/tool_frame.h"
+#include "tools/tools.h"
 #include "ui/colour_scheme.h"
 #include "ui/toolkit_graphics.h"
 #include "shell/colour_picker.h"
@@ -81,6 +82,8 @@ void SetUpGraphics() {
     ui::GM_initAreas();
     devices::AfterPollHook = SpaceBarHook;
     canvas::SetUpCanvasSegment();
+    // the tools' start values; the circle tool takes the mode's aspect ratio
+    tools::InitTools();
     ui::toolkit.inputPadding = 3;  // the input-line box's padding
 }
 
