@@ -2,6 +2,10 @@
 // character, the demo answer, the closing screen and the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -125,6 +129,23 @@ TEST(StartupScreens, ExitCodes) {
         ASSERT_FALSE(events.empty()) << script;
         EXPECT_EQ(events.back(), "exit " + std::to_string(c.code)) << script;
     }
+}
+
+TEST(StartupScreens, NoFontFileAtAllEndsWithOneLineAndStatus70) {
+    ScriptRun run;
+    // An empty folder for the system's fonts; the work and data folders hold none either.
+    const std::filesystem::path noFonts = run.Dir() / "nofonts";
+    std::filesystem::create_directory(noFonts);
+    ::setenv("CHROMAPAD_FONT_DIR", noFonts.c_str(), 1);
+    const int status = run.RunBinary("trace t.txt\nkey n\nwait 500\n");
+    ::unsetenv("CHROMAPAD_FONT_DIR");
+    EXPECT_EQ(status, shell::kExitNoFont);
+    const std::string& err = run.StdErr();
+    EXPECT_NE(err.find("no font file found"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    std::vector<std::string> events = run.TraceEvents("t.txt");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "exit 70");
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ void SetUpGraphics() {
         machine::Halt(kExitDriverOrBreak);
     int16_t driver = graph::Detect, mode = 0;
     graph::InitGraph(driver, mode, "");
+    // Without any stroked font no menu or message could be read; the library
+    // has said so on stderr.
+    if (!graph::FontAvailable(graph::DefaultFont)) machine::Halt(kExitNoFont);
     SetBiosVideoMode(0x13);
     // 3.5 panelColour := 40, then the toolkit's graphics set-up (GM_init)
     ui::scheme.panelColour = 40;

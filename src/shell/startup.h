@@ -15,6 +15,8 @@ constexpr int kExitNormal = 0;
 constexpr int kExitDriverOrBreak = 1;
 constexpr int kExitEmsPageFrame = 2;
 constexpr int kExitEmsVersion = 3;
+// No font file at all: the window's own refusals (no display, no text font) use the same.
+constexpr int kExitNoFont = 70;
 
 // The program's name and version as the title and closing screens show them.
 inline constexpr const char* kProgramTitle = "Chromapad 1.10";

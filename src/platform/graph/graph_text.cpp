@@ -14,6 +14,7 @@
 // any font that is present).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +32,12 @@ namespace {
 constexpr const char* kFontFiles[5] = {nullptr, "rowmant.jhf", "rowmans.jhf", "futural.jhf",
                                        "gothiceng.jhf"};
 constexpr const char* kDefaultHostFontDir = "/usr/share/hershey-fonts/";
+
+// After the current and data folders: $CHROMAPAD_FONT_DIR, else Debian's folder.
+std::string DefaultHostFontDir() {
+    const char* env = std::getenv("CHROMAPAD_FONT_DIR");
+    return env && *env ? std::string(env) : std::string(kDefaultHostFontDir);
+}
 constexpr int kBaseLine = 9;
 constexpr int kCapUnits = 21;
 constexpr int kAscentUnits = 25;   // brackets and the like reach this high
@@ -274,12 +281,12 @@ void TraceText(int32_t x, int32_t y, std::string_view text) {
 namespace detail {
 
 std::string& HostFontDir() {
-    static std::string dir = kDefaultHostFontDir;
+    static std::string dir = DefaultHostFontDir();
     return dir;
 }
 
 void ResetFonts() {
-    HostFontDir() = kDefaultHostFontDir;
+    HostFontDir() = DefaultHostFontDir();
     for (auto& f : S().fonts) {
         f.tried = false;
         f.present = false;
