@@ -1,10 +1,14 @@
 // Mouse, keyboard and expanded-memory drivers as the program calls them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "support/script_harness.h"
 
 using namespace machine;
 
@@ -251,6 +255,55 @@ TEST(Ems, FailingFunctionsBySetting) {
     Registers a = Ems(0x43, 1);
     EXPECT_GE(Ems(0x44, 0, a.dx, 0).ah, 0x80);
     EXPECT_EQ(Ems(0x45, 0, a.dx).ah, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The clock as a program reads it, on the headless machine's virtual time.
+TEST(Timer, TicksTimeOfDayAndSpeakerFollowTheClock) {
+    testing_support::ScriptRun run;
+    uint32_t ticksBefore = 0, ticksAfter = 0, int1aTicks = 0;
+    uint16_t h = 0, m = 0, s = 0, c = 0;
+    Registers dosTime, dosTimeAgain;
+    headless::Outcome out = run.Run("trace t.txt\n", [&] {
+        ticksBefore = BiosTicks();
+        Delay(10000);
+        ticksAfter = BiosTicks();
+        Delay(1234);
+        GetTime(h, m, s, c);
+        dosTime.ah = 0x2C;
+        Intr(0x21, dosTime);
+        Registers bios;
+        bios.ah = 0x00;
+        Intr(0x1A, bios);
+        int1aTicks = uint32_t(bios.cx) << 16 | bios.dx;
+        Delay(5000);
+        dosTimeAgain.ah = 0x2C;
+        Intr(0x21, dosTimeAgain);
+        Sound(440);
+        Delay(100);
+        NoSound();
+    });
+    ASSERT_EQ(out.status, 0) << out.error;
+    // 1193182 / 65536 = 18.2 ticks a second.
+    EXPECT_NEAR(double(ticksAfter - ticksBefore), 182.0, 1.0);
+    EXPECT_NEAR(double(int1aTicks - ticksAfter), 1.234 * 18.2065, 1.0);
+    // The machine starts at noon; 11.234 s later, to the hundredth.
+    EXPECT_EQ(h, 12);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(s, 11);
+    EXPECT_TRUE(c == 23 || c == 24) << c;
+    EXPECT_EQ(dosTime.ch, h);
+    EXPECT_EQ(dosTime.cl, m);
+    EXPECT_EQ(dosTime.dh, s);
+    EXPECT_EQ(dosTime.dl, c);
+    EXPECT_EQ(dosTimeAgain.dh, 16);
+    EXPECT_GE(dosTimeAgain.dl, c);  // each poll of the clock takes a millisecond too
+    EXPECT_LE(dosTimeAgain.dl, c + 1);
+    std::vector<std::string> events = run.TraceEvents("t.txt");
+    EXPECT_NE(std::find(events.begin(), events.end(), "beep 440 100"), events.end());
 }
 
 }  // namespace
