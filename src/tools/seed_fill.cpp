@@ -55,78 +55,66 @@ inline bool Equal64(const uint8_t* p, __m128i pattern) {
 }
 #endif
 
-// First index >= x (up to kWidth) whose byte differs from old.
-inline int RunEndRight(const uint8_t* row, int x, uint8_t old) {
+// The scans fill as they go: each block of bytes is compared with old and,
+// when all of it is old, written with the new colour in the same pass, so an
+// open row costs one trip through the bytes instead of a scan and a fill.
+
+// Fills row[x..end) where every byte equals old; returns end (the first byte
+// >= x that differs, or kWidth).
+inline int FillRight(uint8_t* row, int x, uint8_t old, uint8_t colour) {
 #if defined(__SSE2__)
-    const __m128i pat16 = _mm_set1_epi8(static_cast<char>(old));
-    while (x + 64 <= kWidth && Equal64(row + x, pat16)) x += 64;
+    const __m128i po = _mm_set1_epi8(static_cast<char>(old));
+    const __m128i pn = _mm_set1_epi8(static_cast<char>(colour));
+    while (x + 64 <= kWidth && Equal64(row + x, po)) {
+        auto* q = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(q, pn);
+        _mm_storeu_si128(q + 1, pn);
+        _mm_storeu_si128(q + 2, pn);
+        _mm_storeu_si128(q + 3, pn);
+        x += 64;
+    }
     while (x + 16 <= kWidth) {
-        const unsigned differ = EqualMask16(row + x, pat16) ^ 0xFFFFu;
-        if (differ != 0) return x + __builtin_ctz(differ);
+        const unsigned differ = EqualMask16(row + x, po) ^ 0xFFFFu;
+        if (differ != 0) {
+            const int end = x + __builtin_ctz(differ);
+            for (; x < end; ++x) row[x] = colour;
+            return end;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), pn);
         x += 16;
     }
-    if (x < kWidth) {  // the last few bytes: one overlapping window, bytes before x masked off
-        const int base = kWidth - 16;
-        const unsigned differ = (EqualMask16(row + base, pat16) ^ 0xFFFFu) >> (x - base);
-        return differ != 0 ? x + __builtin_ctz(differ) : kWidth;
-    }
-    return x;
-#else
-    const uint64_t pattern = 0x0101010101010101ull * old;
-    while (x + 8 <= kWidth) {
-        uint64_t word;
-        std::memcpy(&word, row + x, 8);
-        const uint64_t diff = word ^ pattern;
-        if (diff != 0) return x + (__builtin_ctzll(diff) >> 3);
-        x += 8;
-    }
-    while (x < kWidth && row[x] == old) ++x;
-    return x;
 #endif
+    while (x < kWidth && row[x] == old) row[x++] = colour;
+    return x;
 }
 
-// Smallest l <= x such that row[l..x] all equal old (row[x] must equal old).
-inline int RunStartLeft(const uint8_t* row, int x, uint8_t old) {
+// Fills row[l..x) where every byte equals old; returns l (row[l - 1] differs
+// or l is 0).
+inline int FillLeft(uint8_t* row, int x, uint8_t old, uint8_t colour) {
 #if defined(__SSE2__)
-    const __m128i pat16 = _mm_set1_epi8(static_cast<char>(old));
-    while (x >= 64 && Equal64(row + x - 64, pat16)) x -= 64;
+    const __m128i po = _mm_set1_epi8(static_cast<char>(old));
+    const __m128i pn = _mm_set1_epi8(static_cast<char>(colour));
+    while (x >= 64 && Equal64(row + x - 64, po)) {
+        auto* q = reinterpret_cast<__m128i*>(row + x - 64);
+        _mm_storeu_si128(q, pn);
+        _mm_storeu_si128(q + 1, pn);
+        _mm_storeu_si128(q + 2, pn);
+        _mm_storeu_si128(q + 3, pn);
+        x -= 64;
+    }
     while (x >= 16) {
-        const unsigned differ = EqualMask16(row + x - 16, pat16) ^ 0xFFFFu;
-        if (differ != 0) return x - 16 + (31 - __builtin_clz(differ)) + 1;
+        const unsigned differ = EqualMask16(row + x - 16, po) ^ 0xFFFFu;
+        if (differ != 0) {
+            const int l = x - 16 + (31 - __builtin_clz(differ)) + 1;
+            for (int i = l; i < x; ++i) row[i] = colour;
+            return l;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x - 16), pn);
         x -= 16;
     }
-    if (x > 0) {  // bytes 0..x-1 through the first window, bytes from x on masked off
-        const unsigned differ = (EqualMask16(row, pat16) ^ 0xFFFFu) & ((1u << x) - 1u);
-        return differ != 0 ? (31 - __builtin_clz(differ)) + 1 : 0;
-    }
-    return x;
-#else
-    const uint64_t pattern = 0x0101010101010101ull * old;
-    while (x >= 8) {
-        uint64_t word;
-        std::memcpy(&word, row + x - 8, 8);  // bytes x-8 .. x-1
-        const uint64_t diff = word ^ pattern;
-        if (diff != 0) return x - (__builtin_clzll(diff) >> 3);
-        x -= 8;
-    }
-    while (x > 0 && row[x - 1] == old) --x;
-    return x;
 #endif
-}
-
-// Writes n bytes of colour; plain vector stores, since a string store's
-// start-up costs more than a whole row.
-inline void FillRun(uint8_t* p, int n, uint8_t colour) {
-#if defined(__SSE2__)
-    if (n >= 16) {
-        const __m128i v = _mm_set1_epi8(static_cast<char>(colour));
-        int i = 0;
-        for (; i + 16 <= n; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-        if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 16), v);
-        return;
-    }
-#endif
-    for (int i = 0; i < n; ++i) p[i] = colour;
+    while (x > 0 && row[x - 1] == old) row[--x] = colour;
+    return x;
 }
 
 // First index in x..xr whose byte equals old, or xr + 1.
@@ -164,10 +152,9 @@ void SeedFill(int16_t x, int16_t y, uint8_t newColour) {
         int cx = xl;
         if (r[xl] == old) {
             // The run through xl, leftwards first.
-            const int l = RunStartLeft(r, xl, old);
+            const int l = FillLeft(r, xl, old, newColour);
             if (l < xl) Push(row, l, xl - 1, -dy);
-            const int end = RunEndRight(r, xl + 1, old);
-            FillRun(r + l, end - l, newColour);
+            const int end = FillRight(r, xl, old, newColour);
             Push(row, l, end - 1, dy);
             if (end > xr + 1) Push(row, xr + 1, end - 1, -dy);
             cx = end;
@@ -176,8 +163,7 @@ void SeedFill(int16_t x, int16_t y, uint8_t newColour) {
         for (;;) {
             const int l = FindOld(r, cx + 1, xr, old);
             if (l > xr) break;
-            const int end = RunEndRight(r, l, old);
-            FillRun(r + l, end - l, newColour);
+            const int end = FillRight(r, l, old, newColour);
             Push(row, l, end - 1, dy);
             if (end > xr + 1) Push(row, xr + 1, end - 1, -dy);
             cx = end;
