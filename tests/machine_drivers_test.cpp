@@ -81,6 +81,35 @@ TEST(MouseDriver, QuickClickIsSeenPressedThenReleased) {
     EXPECT_EQ(Mouse(0x0003).cx, 130) << "the latest position after the latched changes";
 }
 
+TEST(MouseDriver, PressAndReleaseCountsSinceTheLastQuery) {
+    host::Reset(Settings{});
+    Mouse(0x0000);
+    Mouse(0x0007, 0, 0, 400);            // x range 0..400: counted positions are clamped too
+    host::SetMouse(100, 40, 1);
+    host::SetMouse(110, 41, 0);
+    host::SetMouse(500, 42, 1 | 4);      // left and middle together
+    struct Case { uint16_t function, button, ax, count, x, y; };
+    const Case cases[] = {
+        {0x0005, 0, 5, 2, 400, 42},      // left pressed twice, last at the clamped x
+        {0x0005, 0, 5, 0, 400, 42},      // the count starts again after each query
+        {0x0006, 0, 5, 1, 110, 41},
+        {0x0005, 2, 5, 1, 400, 42},      // middle
+        {0x0005, 1, 5, 0, 0, 0},         // right never pressed
+        {0x0006, 2, 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Registers r = Mouse(c.function, c.button);
+        EXPECT_EQ(r.ax, c.ax) << c.function << " " << c.button;
+        EXPECT_EQ(r.bx, c.count) << c.function << " " << c.button;
+        EXPECT_EQ(r.cx, c.x) << c.function << " " << c.button;
+        EXPECT_EQ(r.dx, c.y) << c.function << " " << c.button;
+    }
+    host::SetMouse(10, 10, 0);
+    Mouse(0x0000);  // a reset forgets the releases just made
+    EXPECT_EQ(Mouse(0x0006, 0).bx, 0);
+    EXPECT_EQ(Mouse(0x0006, 2).bx, 0);
+}
+
 TEST(MouseDriver, ShowCounterAndShape) {
     host::Reset(Settings{});
     Registers m;

@@ -49,6 +49,8 @@ void ResetDriver(bool moveToCentre) {
         m.warped = true;
     }
     m.pending.clear();
+    m.presses = {};
+    m.releases = {};
     m.buttons = m.hostButtons;
     m.cursorFlag = -1;
     m.hotX = m.hotY = 0;
@@ -166,6 +168,25 @@ void Int33(Registers& r) {
         BumpDisplay();
         break;
     }
+    case 0x0005:
+    case 0x0006: {
+        // Button press (0005h) or release (0006h) data of button BX: how many
+        // since the last query, and where the last one happened.
+        Poll(PollKind::Mouse);
+        const bool presses = r.ax == 0x0005;
+        const uint16_t button = r.bx;
+        r.ax = m.hostButtons;
+        if (button > 2) {
+            r.bx = r.cx = r.dx = 0;
+            break;
+        }
+        MouseState::Counted& counted = presses ? m.presses[button] : m.releases[button];
+        r.bx = counted.count;
+        r.cx = uint16_t(counted.x);
+        r.dx = uint16_t(counted.y);
+        counted.count = 0;
+        break;
+    }
     case 0x000B:  // motion counters: the driver reports positions only
         r.cx = 0;
         r.dx = 0;
@@ -228,6 +249,15 @@ void ReleaseKey(uint8_t scan) {
 void SetMouse(int x, int y, uint16_t buttons) {
     MouseState& m = S().mouse;
     uint16_t last = m.pending.empty() ? m.hostButtons : m.pending.back().buttons;
+    // Counted for functions 0005h/0006h where the driver would see the pointer.
+    for (int b = 0; b < 3; ++b) {
+        const uint16_t bit = uint16_t(1u << b);
+        if ((buttons & bit) == (m.hostButtons & bit)) continue;
+        MouseState::Counted& c = (buttons & bit) ? m.presses[b] : m.releases[b];
+        if (c.count < 0xFFFF) ++c.count;
+        c.x = Clamp(x, m.minX, m.maxX);
+        c.y = Clamp(y, m.minY, m.maxY);
+    }
     if (buttons != last) {
         m.pending.push_back({x, y, buttons});
     } else if (!m.pending.empty()) {

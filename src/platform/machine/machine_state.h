@@ -48,6 +48,9 @@ struct MouseState {
     std::array<uint16_t, 16> cursorMask{};
     uint64_t reads = 0;
     bool warped = false;
+    // Functions 0005h and 0006h: presses and releases per button since the last query.
+    struct Counted { uint16_t count = 0; int x = 0, y = 0; };
+    std::array<Counted, 3> presses{}, releases{};
 };
 
 struct KeyboardState {
