@@ -282,6 +282,7 @@ int main(int argc, char** argv) {
     }
     const fs::path in = argv[1], out = argv[2];
     std::error_code ec;
+    if (fs::is_directory(in, ec)) return Fail(in.string() + ": is a folder, not a picture file");
     if (!fs::is_regular_file(in, ec)) return Fail(in.string() + ": no such file");
     unsigned char magic[8] = {};
     {

@@ -119,6 +119,7 @@ TEST_F(PcxConvert, FailuresExitNonZeroWithAMessage) {
     ASSERT_TRUE(WritePalettePng(Path("ok.png"), Sample(4, 4)));
     Put("broken.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0});
     ASSERT_TRUE(WriteRgbPng(Path("rgb.png")));
+    std::filesystem::create_directory(Path("folder.pcx"));
     struct Case { std::string args; const char* says; };
     const Case cases[] = {
         {P("missing.png") + " " + P("x.pcx"), "no such file"},
@@ -131,6 +132,7 @@ TEST_F(PcxConvert, FailuresExitNonZeroWithAMessage) {
         {P("broken.png") + " " + P("x.pcx"), "not a readable PNG"},
         {P("rgb.png") + " " + P("x.pcx"), "not an indexed picture"},
         {P("ok.png") + " " + P("nodir/x.pcx"), "cannot write"},
+        {P("folder.pcx") + " " + P("x.png"), "is a folder"},
     };
     for (const Case& c : cases) {
         std::string err;
