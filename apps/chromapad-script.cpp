@@ -1,6 +1,8 @@
 // chromapad-script SCRIPT|-: runs Chromapad on the headless machine from a
 // script, in the current directory. Exit status: the program's exit code, or
-// 101 script error, 102 input ran out, 103 virtual-time limit, 104 output error.
+// 101 script error, 102 input ran out, 103 virtual-time limit, 104 output error,
+// 128 + n when signal n (SIGTERM, SIGINT, SIGHUP) ended it.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +16,17 @@
 #include "shell/program.h"
 
 namespace fs = std::filesystem;
+
+// SIGTERM, SIGINT, SIGHUP: the program stops at its next poll, the trace and
+// pending outputs are written, and the player exits with 128 + the signal. A
+// second signal leaves at once.
+static volatile sig_atomic_t gSignalled = 0;
+
+static void OnSignal(int number) {
+    if (gSignalled) _exit(128 + number);
+    gSignalled = 1;
+    headless::StopOnSignal(number);
+}
 
 static fs::path DataDir(const char* argv0) {
     if (const char* env = std::getenv("CHROMAPAD_DATA_DIR"); env && *env) return env;
@@ -45,6 +58,10 @@ int main(int argc, char** argv) {
         all << in.rdbuf();
         text = all.str();
     }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
     std::error_code ec;
     headless::Outcome out = headless::RunScript(text, shell::ProgramMain, fs::current_path(ec), DataDir(argv[0]));
     if (out.status > 100 && !out.error.empty())

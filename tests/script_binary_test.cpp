@@ -26,3 +26,46 @@ TEST(ScriptBinary, TitleScreenThenRunsOutOfInput) {
 }
 
 }  // namespace
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A signal stops the player's program at its next poll: the trace is written
+// and the status is 128 + the signal, as a shell expects.
+TEST(ScriptBinary, SignalsStopTheProgramAndKeepTheTrace) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        testing_support::ScriptRun run;
+        // Hours of real time before the wait is over: only the signal ends it.
+        run.WriteFile("s.txt", "limit 100000000000\ntrace t.txt\ntext title.txt\nwait 99999999999\n");
+        const std::string binary = std::string(CHROMAPAD_BINARY_DIR) + "/chromapad-script";
+        const std::string dir = run.Dir().string();
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::chdir(dir.c_str()) != 0) ::_exit(99);
+            ::freopen("err.txt", "w", stderr);
+            ::execl(binary.c_str(), "chromapad-script", "s.txt", static_cast<char*>(nullptr));
+            ::_exit(98);
+        }
+        // The title screen's dump shows that the program runs (and the handlers are set).
+        for (int i = 0; i < 100000 && !run.Exists("title.txt"); ++i) ::usleep(1000);
+        ASSERT_TRUE(run.Exists("title.txt")) << number;
+        ::kill(pid, number);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << number;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + number);
+        auto events = run.TraceEvents("t.txt");
+        ASSERT_FALSE(events.empty()) << number;
+        EXPECT_EQ(events.back(), "abort " + std::to_string(128 + number));
+        EXPECT_NE(run.Text("err.txt").find("ended by signal " + std::to_string(number)), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -110,9 +110,12 @@ void Mode8DecodeStart(Mode8Decoder& d, uint8_t* canvas, const PcxHeader& header,
 int32_t Mode8Decode(Mode8Decoder& d, const uint8_t* data, int32_t pos, int32_t limit) {
     while (pos <= limit && !d.done) {
 #if defined(__SSE2__)
-        const int32_t before = pos;
-        pos = DecodeBlocks(d, data, pos, limit);
-        if (pos != before) continue;  // a new row may start with blocks again
+        // Blocks only where single values start; a long run goes straight to memset.
+        if (data[pos] < 0xC0 || data[pos] == 0xC1) {
+            const int32_t before = pos;
+            pos = DecodeBlocks(d, data, pos, limit);
+            if (pos != before) continue;  // a new row may start with blocks again
+        }
 #endif
         const uint8_t b = data[pos];
         if (b >= 0xC0) {

@@ -4,6 +4,7 @@
 #include "platform/backend/headless/headless.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
@@ -26,6 +27,7 @@ using machine::host::MouseChangePending;
 using machine::host::MouseReads;
 
 uint64_t gTimeLimitMs = 10ull * 60ull * 1000ull;
+volatile std::sig_atomic_t gStopSignal = 0;
 constexpr uint64_t kIdleAfterScriptMs = 30ull * 1000ull;
 constexpr uint64_t kKeyGapMs = 20;
 constexpr uint64_t kTypematicMs = 33;  // 30 a second
@@ -340,11 +342,13 @@ public:
     uint64_t NowMs() override { return now_; }
 
     void Poll(machine::PollKind kind) override {
+        CheckSignal();
         Advance(1);
         Play(kind == machine::PollKind::Keyboard || kind == machine::PollKind::Mouse);
     }
 
     void Sleep(uint32_t ms) override {
+        CheckSignal();
         Advance(ms);
         Play(false);
     }
@@ -378,6 +382,13 @@ private:
             error = std::move(message);
         }
         machine::host::Abort(st);
+    }
+
+    // Once only: the machine's own way back to text mode may poll again.
+    void CheckSignal() {
+        if (gStopSignal == 0 || stopped_) return;
+        stopped_ = true;
+        Fail(128 + gStopSignal, "ended by signal " + std::to_string(gStopSignal));
     }
 
     void Advance(uint64_t ms) {
@@ -532,6 +543,7 @@ private:
     uint64_t waitUntil_ = 0;
     uint64_t lastKeyMs_ = 0;
     bool keysSent_ = false;
+    bool stopped_ = false;
     int mouseX_ = 320, mouseY_ = 100;
     uint16_t buttons_ = 0;
     std::optional<uint64_t> idleSince_;
@@ -541,6 +553,8 @@ private:
 }  // namespace
 
 void SetTimeLimitMs(uint64_t ms) { gTimeLimitMs = ms; }
+
+void StopOnSignal(int signal) { gStopSignal = signal; }
 
 Outcome RunScript(std::string_view scriptText, const std::function<void()>& program,
                   const std::filesystem::path& workDir, const std::filesystem::path& dataDir) {
@@ -560,6 +574,7 @@ Outcome RunScript(std::string_view scriptText, const std::function<void()>& prog
     if (player.status) return {player.status, player.error};
     int code = machine::host::Run(player, script.settings, program);
     machine::host::SetTraceSink(nullptr);
+    gStopSignal = 0;
     if (player.status) return {player.status, player.error};
     return {code, {}};
 }

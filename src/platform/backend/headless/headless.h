@@ -33,4 +33,9 @@ Outcome RunScript(std::string_view scriptText, const std::function<void()>& prog
 // The virtual-time limit of a run (milliseconds); default 10 minutes.
 void SetTimeLimitMs(uint64_t ms);
 
+// Safe to call from a signal handler: the running program is stopped at its
+// next poll or delay, pending outputs and the trace are written from the
+// state it stopped in, and RunScript returns 128 + signal.
+void StopOnSignal(int signal);
+
 }  // namespace headless
