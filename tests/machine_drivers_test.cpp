@@ -68,17 +68,33 @@ TEST(MouseDriver, ResetReadSetAndRanges) {
 TEST(MouseDriver, QuickClickIsSeenPressedThenReleased) {
     host::Reset(Settings{});
     Mouse(0x0000);
-    host::SetMouse(100, 40, 1);
+    host::SetMouse(100, 40, 1);  // moved and pressed in one host event
     host::SetMouse(110, 40, 0);  // released before the program looked
     host::SetMouse(120, 40, 2);
     host::SetMouse(130, 40, 0);
     EXPECT_TRUE(host::MouseChangePending());
     uint64_t reads = host::MouseReads();
-    const uint16_t expected[] = {1, 0, 2, 0, 0};
-    for (uint16_t b : expected) EXPECT_EQ(Mouse(0x0003).bx, b);
+    // Each change is seen, and the pointer arrives before a button changes there.
+    struct Seen { uint16_t bx, cx; };
+    const Seen expected[] = {{0, 100}, {1, 100}, {1, 110}, {0, 110},
+                             {0, 120}, {2, 120}, {2, 130}, {0, 130}};
+    for (const Seen& e : expected) {
+        Registers r = Mouse(0x0003);
+        EXPECT_EQ(r.bx, e.bx);
+        EXPECT_EQ(r.cx, e.cx);
+    }
     EXPECT_FALSE(host::MouseChangePending());
-    EXPECT_EQ(host::MouseReads(), reads + 5);
+    EXPECT_EQ(host::MouseReads(), reads + 8);
     EXPECT_EQ(Mouse(0x0003).cx, 130) << "the latest position after the latched changes";
+}
+
+TEST(MouseDriver, PressWithoutAMoveIsOneChange) {
+    host::Reset(Settings{});
+    Mouse(0x0000);
+    host::SetMouse(320, 100, 1);  // where the driver reset put the pointer
+    Registers r = Mouse(0x0003);
+    EXPECT_EQ(r.bx, 1);
+    EXPECT_FALSE(host::MouseChangePending());
 }
 
 TEST(MouseDriver, PressAndReleaseCountsSinceTheLastQuery) {

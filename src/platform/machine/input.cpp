@@ -259,10 +259,23 @@ void SetMouse(int x, int y, uint16_t buttons) {
         c.y = Clamp(y, m.minY, m.maxY);
     }
     if (buttons != last) {
-        m.pending.push_back({x, y, buttons});
+        // The pointer is seen arriving before the button changes there, as a
+        // real mouse moves between reads: a press or release that comes with
+        // a move in one host event then lands where it happened.
+        const bool empty = m.pending.empty();
+        const int px = empty ? m.x : m.pending.back().x;
+        const int py = empty ? m.y : m.pending.back().y;
+        if (px != Clamp(x, m.minX, m.maxX) || py != Clamp(y, m.minY, m.maxY))
+            m.pending.push_back({x, y, last, true});
+        m.pending.push_back({x, y, buttons, false});
     } else if (!m.pending.empty()) {
-        m.pending.back().x = x;
-        m.pending.back().y = y;
+        // A move after a latched change keeps that change where it happened.
+        if (m.pending.back().motionOnly) {
+            m.pending.back().x = x;
+            m.pending.back().y = y;
+        } else {
+            m.pending.push_back({x, y, buttons, true});
+        }
     }
     if (m.hostX != x || m.hostY != y) BumpDisplay();
     m.hostX = x;

@@ -37,8 +37,8 @@ struct MouseState {
     bool installed = true;
     int x = 320, y = 100;            // driver units
     uint16_t buttons = 0;
-    struct Latched { int x, y; uint16_t buttons; };
-    std::deque<Latched> pending;     // button changes not yet reported
+    struct Latched { int x, y; uint16_t buttons; bool motionOnly; };
+    std::deque<Latched> pending;     // changes not yet reported, in order
     int hostX = 320, hostY = 100;    // where the host pointer is
     uint16_t hostButtons = 0;
     int minX = 0, maxX = 639, minY = 0, maxY = 199;
