@@ -254,8 +254,13 @@ TEST(Heap, OverflowStopsWithRunTimeError203) {
         void Sleep(uint32_t ms) override { t += ms; }
         void Speaker(uint16_t) override {}
     } clock;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(host::Run(clock, st, [] { GetMem(4000); GetMem(200); }), 203);
     EXPECT_EQ(host::Run(clock, st, [] { int x; FreeMem(&x, 4); }), 204);
+    // Said on the host's side too: the text screen does not survive the mode change.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "chromapad: runtime error 203 (out of memory: the heap is full)\n"
+              "chromapad: runtime error 204 (invalid pointer operation)\n");
     EXPECT_EQ(host::Run(clock, st, [] { Halt(3); }), 3);
     EXPECT_EQ(host::Run(clock, st, [] {}), 0);
 }

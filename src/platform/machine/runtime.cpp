@@ -1,6 +1,7 @@
 // The run time: the fixed heap arena, the random generator, Val.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <cstring>
@@ -16,6 +17,10 @@ uint32_t Round(uint32_t n) { return (n + kGrain - 1) / kGrain * kGrain; }
 
 [[noreturn]] void RunTimeError(int code) {
     Write("Runtime error " + std::to_string(code) + "\r\n");
+    // The text screen is cleared by the return to text mode when this happens
+    // in graphics mode, so the user is told on the host's side as well.
+    std::fprintf(stderr, "chromapad: runtime error %d (%s)\n", code,
+                 code == 203 ? "out of memory: the heap is full" : "invalid pointer operation");
     Halt(code);
 }
 }  // namespace
