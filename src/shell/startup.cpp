@@ -20,6 +20,7 @@
 #include "shell/set_commands.h"
 
 #include "canvas/canvas.h"
+#include "pcx/pcx_codec.h"
 #include "canvas/palette.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
@@ -60,7 +61,7 @@ void InitUnits() {
     // console: keyboard input and screen output
     // printer port: "LPT1" opened for writing, raw mode
     // printer-definition library
-    // picture-file library
+    pcx::InitPcx();  // the picture-file library: no mode selected, the built-in buffer
 }
 
 // Step 3: graphics mode 13h with the library, the toolkit and the canvas.
