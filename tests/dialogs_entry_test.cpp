@@ -1,6 +1,7 @@
 // The yes/no box, the message box, the entry line and the number entries,
 // each run on its own over a patterned picture that must come back intact.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -264,4 +265,58 @@ TEST(DialogsMemory, AllocWithReserve) {
     EXPECT_FALSE(reached);
     EXPECT_EQ(r.outcome.status, 0) << r.outcome.error;
     EXPECT_TRUE(r.Has("exit 0"));
+}
+
+// With the heap nearly full no dialog may leave itself on the picture, nor put
+// back an area that belongs to its caller (here a pretend pull-down).
+TEST(DialogsMemory, NearlyFullHeapLeavesNothingOnThePicture) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::function<void()> dialog;
+    };
+    bool answer = false;
+    std::string entered;
+    const Case cases[] = {
+        {"yes/no asked from a kept copy", "key y\n", [&] { answer = ui::AskYesNo("Out of memory. Abort program ?"); }},
+        {"entry line not drawn, default kept", "", [&] { entered = "42"; ui::InputLine("Enter:", entered, entered); }},
+        {"message box not drawn", "", [] { ui::MessageBox("Nothing to say"); }},
+        {"picker does not open", "", [] { shell::OpenColourPicker(shell::DrawState.frontColour, true); }},
+    };
+    for (const Case& c : cases) {
+        answer = false;
+        entered.clear();
+        Bytes before, after;
+        int callerAreas = -1;
+        int16_t front = -1;
+        ShellRun r = RunShell(std::string("wait 20\n") + c.script + "wait 1000\n", [&] {
+            int16_t status = 0;
+            ui::SaveArea(ui::Rect{20, 20, 90, 100}, status);
+            ASSERT_EQ(status, 0);
+            const uint32_t hold = machine::MaxAvail() - 1500;
+            void* block = machine::GetMem(hold);
+            before = Screen();
+            c.dialog();
+            after = Screen();
+            callerAreas = ui::AreaCount();
+            front = shell::DrawState.frontColour;
+            machine::FreeMem(block, hold);
+            ui::RestoreArea(status);
+        }, "ems off\n");
+        EXPECT_EQ(r.outcome.status, 0) << c.name << ": " << r.outcome.error;
+        EXPECT_EQ(callerAreas, 1) << c.name;
+        EXPECT_TRUE(after == before) << c.name << ": picture changed";
+        EXPECT_EQ(front, 15) << c.name;
+        EXPECT_EQ(r.memAvail, r.memAtStart) << c.name;
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(answer) << "the question was asked and answered";
+            EXPECT_TRUE(r.Has("question \"Out of memory. Abort program ?\""));
+            EXPECT_TRUE(r.Has("answer yes"));
+            EXPECT_EQ(r.Count("beep 500"), 2) << "the box's area found no room in the heap";
+        }
+        if (&c == &cases[1]) {
+            EXPECT_EQ(entered, "42");
+            EXPECT_TRUE(r.Has("entered \"42\""));
+        }
+    }
 }

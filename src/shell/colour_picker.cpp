@@ -135,11 +135,18 @@ bool PickerHitTest(int16_t x, int16_t y, int16_t& target) {
 }
 
 void OpenColourPicker(int16_t& target, bool isFront) {
-    pickerOpen = true;
     int16_t status = 0;
-    ui::SaveArea(PickerLayout.colourPanel, status);
-    ui::SaveArea(PickerLayout.patternPanel, status);
-    ui::SaveArea(PickerLayout.linePanel, status);
+    const int before = ui::AreaCount();
+    const ui::Rect* panels[] = {&PickerLayout.colourPanel, &PickerLayout.patternPanel, &PickerLayout.linePanel};
+    for (const ui::Rect* panel : panels) {
+        ui::SaveArea(*panel, status);
+        if (status != ui::kAreaOk) {
+            // The picker could not be taken off the picture again: it does not open.
+            while (ui::AreaCount() > before) ui::RestoreArea(status);
+            return;
+        }
+    }
+    pickerOpen = true;
     DrawPicker();
     for (;;) {
         int16_t x = devices::MouseX, y = devices::MouseY, count = 0, buttons = 0;

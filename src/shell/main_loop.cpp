@@ -52,7 +52,7 @@ void MainLoop() {
             ui::CloseTopArea(statusWord);
             ui::DrawMenuBar(MenuBar, true);
             BarShown = true;
-            ui::DrawBarCaption(MenuBar.box, kBarCaption);
+            if (MenuBar.shown) ui::DrawBarCaption(MenuBar.box, kBarCaption);
         }
         if (TakeCloseAtBar()) {
             AnswerCloseRequest();

@@ -71,11 +71,13 @@ Rect WithShadow(const Rect& r, bool shadow) {
     return s;
 }
 
-void SaveUnder(const Rect& r, bool shadow) {
+// True when the area was saved (or there is nothing on the screen to save).
+bool SaveUnder(const Rect& r, bool shadow) {
     int16_t status = 0;
     Rect s = WithShadow(r, shadow);
-    if (s.x1 > s.x2 || s.y1 > s.y2) return;
+    if (s.x1 > s.x2 || s.y1 > s.y2) return true;
     SaveArea(s, status);
+    return status == kAreaOk;
 }
 
 bool IsSeparator(const MenuRecord& m, int16_t i) { return ItemText(m, i) == "_"; }
@@ -397,7 +399,10 @@ void DrawMenuBar(MenuRecord& bar, bool saveUnder) {
     bar.box = Rect{bar.x, bar.y, bar.rightX, static_cast<int16_t>(bar.y + LineHeight() + scheme.marginY)};
     bar.highlightX = -1;
     bar.highlight = Rect{};
-    if (saveUnder) SaveUnder(bar.box, bar.shadow);
+    // Without its saved area the bar would stay on the picture: it is not
+    // drawn, and its hot letters still work.
+    bar.shown = !saveUnder || SaveUnder(bar.box, bar.shadow);
+    if (!bar.shown) return;
     if (bar.shadow) FillIn(Offset(bar.box, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
     FillIn(bar.box, scheme.panelColour);
     graph::MoveTo(static_cast<int16_t>(bar.x + scheme.marginX), static_cast<int16_t>(bar.y + LineHeight()));
@@ -461,9 +466,11 @@ void MenuBarChoice(int16_t& choice, MenuRecord& bar) {
     }
     if (found > 0) {
         Rect cell = TitleCell(bar, found);
-        devices::HidePointer();
-        XorHighlight(cell);
-        devices::ShowPointer();
+        if (bar.shown) {
+            devices::HidePointer();
+            XorHighlight(cell);
+            devices::ShowPointer();
+        }
         bar.highlightX = cell.x1;
         bar.highlight = cell;
         bar.current = found;
@@ -514,7 +521,8 @@ void OpenMenu(MenuRecord& menu, bool saveUnder) {
         menu.y = static_cast<int16_t>(menu.y - excessY);
     }
     menu.rightX = menu.box.x2;
-    if (saveUnder) SaveUnder(menu.box, menu.shadow);
+    menu.shown = !saveUnder || SaveUnder(menu.box, menu.shadow);
+    if (!menu.shown) return;
     if (menu.shadow) FillIn(Offset(menu.box, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
     FillIn(menu.box, scheme.panelColour);
     FrameIn(menu.box, scheme.frameColour);
@@ -558,7 +566,10 @@ void DrawTitleBar(MenuRecord& menu, bool saveUnder) {
                           menu.titleBar.y2};
     menu.titleRight = Rect{static_cast<int16_t>(menu.titleBar.x2 - cell), menu.titleBar.y1, menu.titleBar.x2,
                            menu.titleBar.y2};
-    if (saveUnder) SaveUnder(menu.titleBar, menu.shadow);
+    if (saveUnder && !SaveUnder(menu.titleBar, menu.shadow)) {
+        menu.shown = false;
+        return;
+    }
     if (menu.shadow)
         FillIn(Offset(menu.titleBar, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
     FillIn(menu.titleBar, scheme.labelBack);
@@ -599,6 +610,10 @@ void ClearHighlight(MenuRecord& menu) {
 void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
     Rect titleCell{bar.highlight.x1, bar.box.y1, bar.highlight.x2, bar.box.y2};
     status = -99;
+    if (!menu.shown) {
+        status = -3;  // nothing on the screen to enter
+        return;
+    }
     if (!devices::MouseMode) {
         if (Selectable(menu, menu.current)) HighlightItem(menu, menu.current);
         devices::WaitPress(1);
@@ -645,6 +660,7 @@ void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
 
 void MenuChoice(int16_t& item, MenuRecord& menu) {
     item = -1;
+    if (!menu.shown) return;
     if (devices::MouseMode) {
         if (!LeftDown() || !PointerInRect(menu.box)) return;
         item = MouseChoice(menu);
@@ -656,6 +672,7 @@ void MenuChoice(int16_t& item, MenuRecord& menu) {
 
 void SubmenuChoice(MenuRecord& menu, int16_t& item, bool allowTitleDrag) {
     item = 0;
+    if (!menu.shown) return;
     for (;;) {
         if (!devices::MouseMode) {
             MenuChoice(item, menu);
@@ -691,6 +708,7 @@ void SubmenuChoice(MenuRecord& menu, int16_t& item, bool allowTitleDrag) {
             }
             if ((buttons & 1) && allowTitleDrag && titled && PointerInRect(menu.titleBar)) {
                 DragWindow(menu);
+                if (!menu.shown) return;  // no room to put it down again
                 continue;
             }
             if ((buttons & 1) && PointerInRect(menu.box)) {

@@ -31,6 +31,9 @@ struct MenuRecord {
     int16_t count = 0;
     uint8_t hotChar[kMenuItems + 1] = {};     // explicit hot keys; this program sets none
     uint8_t hotScan[kMenuItems + 1] = {};
+    // Drawn on the screen. A menu whose area could not be saved is not drawn
+    // (it could never be taken off the picture again) and chooses nothing.
+    bool shown = false;
 };
 
 // status -1 for more than 70 items (nothing created); else one empty 81-byte
@@ -56,7 +59,8 @@ void MenuBarChoice(int16_t& choice, MenuRecord& bar);
 void PlaceUnderTitle(const MenuRecord& bar, MenuRecord& menu);
 // A submenu beside the highlighted item of its parent.
 void PlaceBesideItem(const MenuRecord& parent, MenuRecord& sub);
-// Sizes the box, keeps it on screen, saves under it (and its shadow) and draws it.
+// Sizes the box, keeps it on screen, saves under it (and its shadow) and draws
+// it; when saving was asked for and failed, nothing is drawn (shown false).
 void OpenMenu(MenuRecord& menu, bool saveUnder);
 // The title bar of a menu with a title, above its box, with the close box.
 void DrawTitleBar(MenuRecord& menu, bool saveUnder);
