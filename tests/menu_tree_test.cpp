@@ -230,3 +230,26 @@ TEST(MenuTree, NewMenuRefusesMoreThanSeventyItems) {
     EXPECT_GE(before - after70, 70u * 81u);
     EXPECT_EQ(afterFree, before);
 }
+
+// A pull-down whose area finds no room in the heap is not drawn (it could not
+// be taken off the picture again); the bar comes back as it was.
+TEST(MenuTree, PullDownWithoutRoomIsNotDrawn) {
+    const char* scripts[] = {
+        "wait 20\nvram bar.bin\nkey S\nwait 50\nvram after.bin\n",
+        "wait 20\nvram bar.bin\nmove 72 8\npress left\nwait 30\nmove 72 40\nwait 30\nrelease left\nwait 50\n"
+        "vram after.bin\n",
+    };
+    for (const char* s : scripts) {
+        ShellRun r = RunShell(s, [] {
+            // Room for the bar, not for the Set menu.
+            machine::GetMem(machine::MaxAvail() - 7000);
+            MenusOnly();
+        }, "ems off\n");
+        EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+        EXPECT_EQ(r.Count("beep 500"), 2) << s;
+        ASSERT_EQ(r.files["after.bin"].size(), 64000u);
+        EXPECT_TRUE(r.files["after.bin"] == r.files["bar.bin"]) << s;
+        EXPECT_EQ(r.areasLeft, 1) << s;
+        EXPECT_TRUE(r.restored == r.start) << s;
+    }
+}
