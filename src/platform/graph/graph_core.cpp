@@ -271,8 +271,8 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
     // Without any font file no text can be drawn; say so once, plainly.
     if (!FontAvailable(DefaultFont))
         std::fprintf(stderr,
-                     "chromapad: no font file found (rowmant.jhf, rowmans.jhf, futural.jhf, "
-                     "gothiceng.jhf); text will not be shown\n");
+                     "chromapad: no font file found (rowmant.jhf, rowmans.jhf, futural.jhf or "
+                     "gothiceng.jhf; install hershey-fonts-data or set CHROMAPAD_FONT_DIR)\n");
 }
 
 void CloseGraph() {
