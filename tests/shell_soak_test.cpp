@@ -100,3 +100,20 @@ TEST(ShellSoak, WithoutExpandedMemoryTheHeapComesBack) {
     EXPECT_EQ(r.memAvail, r.memAtStart);
     EXPECT_GT(r.Count("prompt "), 10);
 }
+
+// With the heap nearly full most areas find no room: whatever could not be
+// saved must not have been drawn, so the picture still comes back whole.
+TEST(ShellSoak, NearlyFullHeapLeavesNothingOnThePicture) {
+    const std::string session = RandomSession(99u, 20000);
+    for (uint32_t room : {3000u, 7000u, 12000u}) {
+        ShellRun r = RunShell(session, [room] {
+            machine::GetMem(machine::MaxAvail() - room);
+            shell::CommandFilter = SettingsAndGreyOnly;
+            shell::MainLoop();
+        }, "ems off\nlimit 5000000\n");
+        EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << room << ": " << r.outcome.error;
+        EXPECT_LE(r.areasLeft, 1) << room;
+        EXPECT_TRUE(r.restored == r.start) << room << ": something was left drawn on the picture";
+        EXPECT_GT(r.Count("beep 500"), 0) << room;
+    }
+}
