@@ -28,12 +28,14 @@ static void OnSignal(int number) {
     headless::StopOnSignal(number);
 }
 
+// As chromapad finds them: CHROMAPAD_DATA_DIR, else data/ beside the program,
+// else the source tree's.
 static fs::path DataDir(const char* argv0) {
     if (const char* env = std::getenv("CHROMAPAD_DATA_DIR"); env && *env) return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0, ec);
-    fs::path beside = exe.parent_path().parent_path() / "data";
+    fs::path beside = exe.parent_path() / "data";
     if (fs::is_directory(beside, ec)) return beside;
     return CHROMAPAD_DATA_DIR;
 }
