@@ -10,15 +10,15 @@
 #include <string>
 
 #include "platform/backend/sdl/presenter.h"
-#include "platform/backend/sdl/text_font.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/screen.h"
 
 namespace {
 
 struct Window {
     SDL_Window* window = nullptr;
-    sdl::TextFont font;
+    machine::screen::Glyphs font;
     std::string error;
     Window(int width, int height) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -32,7 +32,7 @@ struct Window {
         }
         window = SDL_CreateWindow("Chromapad bench", 0, 0, width, height, SDL_WINDOW_SHOWN);
         if (!window) error = SDL_GetError();
-        sdl::LoadTextFont("/usr/share/unifont/unifont.hex", font, error);
+        machine::screen::ReadGlyphs(machine::screen::kUnifontPath, font, error);
     }
     ~Window() {
         if (window) SDL_DestroyWindow(window);

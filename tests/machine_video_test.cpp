@@ -1,14 +1,22 @@
-// Video BIOS, colour registers and the console.
+// Video BIOS, colour registers, the console and what the display shows.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <unistd.h>
 
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/screen.h"
 
 using namespace machine;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class VideoTest : public ::testing::Test {
 protected:
@@ -140,6 +148,104 @@ TEST_F(VideoTest, ConsoleWritesWrapsAndScrolls) {
     GotoXY(0, 5);  // outside: ignored
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 25);
+}
+
+TEST(ScreenCp437, BytesAndCodePoints) {
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0x00)), 0x20) << "00h shows as a blank";
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0x01)), 0x263A);
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t('A')), 'A');
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0x7F)), 0x2302);
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0x82)), 0x00E9);
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0xB3)), 0x2502);
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0xC9)), 0x2554);
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0xCD)), 0x2550);
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0xDB)), 0x2588);
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0xE1)), 0x00DF);
+    EXPECT_EQ(screen::Cp437ToUnicode(uint8_t(0xFF)), 0x00A0);
+    // Every byte from 01h on has its own code point.
+    std::set<uint32_t> seen;
+    for (int b = 1; b < 256; ++b) seen.insert(screen::Cp437ToUnicode(uint8_t(b)));
+    EXPECT_EQ(seen.size(), 255u);
+
+    for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(screen::UnicodeToCp437(uint32_t(b)), b);
+    for (int b = 0x80; b < 0x100; ++b) EXPECT_EQ(screen::UnicodeToCp437(screen::Cp437ToUnicode(uint8_t(b))), b);
+    EXPECT_EQ(screen::UnicodeToCp437(0x263A), -1) << "control pictures are not typed";
+    EXPECT_EQ(screen::UnicodeToCp437(0x20AC), -1) << "the euro sign has no byte";
+    EXPECT_EQ(screen::UnicodeToCp437(0x0A), -1);
+}
+
+class ScreenFontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("cp_screen_font_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name) << text;
+        return dir_ / name;
+    }
+    fs::path dir_;
+};
+
+TEST_F(ScreenFontTest, ReadsOnlyNarrowGlyphsOfTheCodePage) {
+    const std::string wide = "2554:" + std::string(64, 'F');  // 16 wide: not a text cell
+    fs::path file = Write("mini.hex", "0020:" + std::string(32, '0') + "\n" +
+                                          "0041:00000000183C66C3C3FFC3C3C3C30000\n" + wide +
+                                          "\nnot a glyph line\n2588:" + std::string(32, 'F') + "\n");
+    screen::Glyphs font;
+    std::string error;
+    ASSERT_TRUE(screen::ReadGlyphs(file, font, error)) << error;
+    EXPECT_EQ(font['A'][4], 0x18);
+    EXPECT_EQ(font['A'][9], 0xFF);
+    for (int r = 0; r < 16; ++r) {
+        EXPECT_EQ(font[0xDB][r], 0xFF) << r;  // full block, from U+2588
+        EXPECT_EQ(font[0xC9][r], 0) << r;     // the wide glyph was refused
+        EXPECT_EQ(font[0][r], 0) << r;
+    }
+}
+
+TEST_F(ScreenFontTest, ScreenshotsWantTheWholeCodePage) {
+    const screen::Glyphs* glyphs = nullptr;
+    std::string error;
+    fs::path file = Write("part.hex", "0041:00000000183C66C3C3FFC3C3C3C30000\n");
+    EXPECT_FALSE(screen::LoadGlyphs(glyphs, error, file));
+    EXPECT_NE(error.find("lacks"), std::string::npos) << error;
+}
+
+TEST_F(ScreenFontTest, MissingOrUselessFileIsAClearError) {
+    screen::Glyphs font;
+    std::string error;
+    EXPECT_FALSE(screen::ReadGlyphs(dir_ / "absent.hex", font, error));
+    EXPECT_NE(error.find("absent.hex"), std::string::npos) << error;
+    EXPECT_NE(error.find("unifont"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(screen::ReadGlyphs(Write("junk.hex", "hello\n4E00:" + std::string(32, 'F') + "\n"), font, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(ScreenFont, SystemUnifontHasTheWholeCodePage) {
+    const fs::path system = "/usr/share/unifont/unifont.hex";
+    if (!fs::exists(system)) GTEST_SKIP() << "unifont is not installed";
+    screen::Glyphs font;
+    std::string error;
+    ASSERT_TRUE(screen::ReadGlyphs(system, font, error)) << error;
+    auto ink = [&](int ch) {
+        int n = 0;
+        for (int r = 0; r < 16; ++r) n += __builtin_popcount(font[ch][r]);
+        return n;
+    };
+    EXPECT_EQ(ink(0), 0);
+    EXPECT_EQ(ink(' '), 0);
+    EXPECT_EQ(ink(0xDB), 128) << "full block";
+    for (int ch = 1; ch < 256; ++ch) {
+        if (ch != ' ' && ch != 0xFF) {
+            EXPECT_GT(ink(ch), 0) << ch;
+        }
+    }
+    // The double frame's corner joins the lines to its right and below.
+    EXPECT_NE(font[0xC9][15] & 0x30, 0);
+    EXPECT_NE(font[0xCD][15] | font[0xCD][6], 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The SDL back end's parts that need no display: the scaling tables, the key
-// mapping, code page 437, the text font and the speaker's fallback.
+// mapping and the speaker's fallback.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,11 +12,9 @@
 #include <unistd.h>
 #include <string>
 
-#include "platform/backend/sdl/cp437.h"
 #include "platform/backend/sdl/keymap.h"
 #include "platform/backend/sdl/scaler.h"
 #include "platform/backend/sdl/speaker.h"
-#include "platform/backend/sdl/text_font.h"
 
 namespace {
 
@@ -164,93 +162,6 @@ TEST(SdlKeys, ScanCodesOfTypedKeys) {
     EXPECT_EQ(sdl::PcScanCode(SDL_SCANCODE_SLASH), 53);
     EXPECT_EQ(sdl::PcScanCode(SDL_SCANCODE_KP_MINUS), 74);
     EXPECT_EQ(sdl::PcScanCode(SDL_SCANCODE_LGUI), 0);
-}
-
-TEST(SdlCp437, BytesAndCodePoints) {
-    EXPECT_EQ(sdl::kCp437ToUnicode[0x00], 0x20) << "00h shows as a blank";
-    EXPECT_EQ(sdl::kCp437ToUnicode[0x01], 0x263A);
-    EXPECT_EQ(sdl::kCp437ToUnicode['A'], 'A');
-    EXPECT_EQ(sdl::kCp437ToUnicode[0x7F], 0x2302);
-    EXPECT_EQ(sdl::kCp437ToUnicode[0x82], 0x00E9);
-    EXPECT_EQ(sdl::kCp437ToUnicode[0xB3], 0x2502);
-    EXPECT_EQ(sdl::kCp437ToUnicode[0xC9], 0x2554);
-    EXPECT_EQ(sdl::kCp437ToUnicode[0xCD], 0x2550);
-    EXPECT_EQ(sdl::kCp437ToUnicode[0xDB], 0x2588);
-    EXPECT_EQ(sdl::kCp437ToUnicode[0xE1], 0x00DF);
-    EXPECT_EQ(sdl::kCp437ToUnicode[0xFF], 0x00A0);
-    // Every byte from 01h on has its own code point.
-    std::set<uint16_t> seen(std::begin(sdl::kCp437ToUnicode) + 1, std::end(sdl::kCp437ToUnicode));
-    EXPECT_EQ(seen.size(), 255u);
-
-    for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(sdl::UnicodeToCp437(uint32_t(b)), b);
-    for (int b = 0x80; b < 0x100; ++b) EXPECT_EQ(sdl::UnicodeToCp437(sdl::kCp437ToUnicode[b]), b);
-    EXPECT_EQ(sdl::UnicodeToCp437(0x263A), -1) << "control pictures are not typed";
-    EXPECT_EQ(sdl::UnicodeToCp437(0x20AC), -1) << "the euro sign has no byte";
-    EXPECT_EQ(sdl::UnicodeToCp437(0x0A), -1);
-}
-
-class SdlFontTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("cp_sdl_font_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name) << text;
-        return dir_ / name;
-    }
-    fs::path dir_;
-};
-
-TEST_F(SdlFontTest, ReadsOnlyNarrowGlyphsOfTheCodePage) {
-    const std::string wide = "2554:" + std::string(64, 'F');  // 16 wide: not a text cell
-    fs::path file = Write("mini.hex", "0020:" + std::string(32, '0') + "\n" +
-                                          "0041:00000000183C66C3C3FFC3C3C3C30000\n" + wide +
-                                          "\nnot a glyph line\n2588:" + std::string(32, 'F') + "\n");
-    sdl::TextFont font;
-    std::string error;
-    ASSERT_TRUE(sdl::LoadTextFont(file, font, error)) << error;
-    EXPECT_EQ(font.rows['A'][4], 0x18);
-    EXPECT_EQ(font.rows['A'][9], 0xFF);
-    for (int r = 0; r < 16; ++r) {
-        EXPECT_EQ(font.rows[0xDB][r], 0xFF) << r;  // full block, from U+2588
-        EXPECT_EQ(font.rows[0xC9][r], 0) << r;     // the wide glyph was refused
-        EXPECT_EQ(font.rows[0][r], 0) << r;
-    }
-}
-
-TEST_F(SdlFontTest, MissingOrUselessFileIsAClearError) {
-    sdl::TextFont font;
-    std::string error;
-    EXPECT_FALSE(sdl::LoadTextFont(dir_ / "absent.hex", font, error));
-    EXPECT_NE(error.find("absent.hex"), std::string::npos) << error;
-    EXPECT_NE(error.find("unifont"), std::string::npos) << error;
-    error.clear();
-    EXPECT_FALSE(sdl::LoadTextFont(Write("junk.hex", "hello\n4E00:" + std::string(32, 'F') + "\n"), font, error));
-    EXPECT_FALSE(error.empty());
-}
-
-TEST(SdlFont, SystemUnifontHasTheWholeCodePage) {
-    const fs::path system = "/usr/share/unifont/unifont.hex";
-    if (!fs::exists(system)) GTEST_SKIP() << "unifont is not installed";
-    sdl::TextFont font;
-    std::string error;
-    ASSERT_TRUE(sdl::LoadTextFont(system, font, error)) << error;
-    auto ink = [&](int ch) {
-        int n = 0;
-        for (int r = 0; r < 16; ++r) n += __builtin_popcount(font.rows[ch][r]);
-        return n;
-    };
-    EXPECT_EQ(ink(0), 0);
-    EXPECT_EQ(ink(' '), 0);
-    EXPECT_EQ(ink(0xDB), 128) << "full block";
-    for (int ch = 1; ch < 256; ++ch) {
-        if (ch != ' ' && ch != 0xFF) EXPECT_GT(ink(ch), 0) << ch;
-    }
-    // The double frame's corner joins the lines to its right and below.
-    EXPECT_NE(font.rows[0xC9][15] & 0x30, 0);
-    EXPECT_NE(font.rows[0xCD][15] | font.rows[0xCD][6], 0);
 }
 
 TEST(SdlSpeaker, WithoutASoundDeviceFallsBackQuietly) {

@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <fstream>
 #include <unordered_map>
 
 #include "platform/machine/host.h"
@@ -13,12 +12,24 @@ namespace machine::screen {
 
 namespace {
 
-constexpr uint16_t kLow[32] = {
+// What each byte shows; 00h shows as a blank.
+constexpr uint16_t kCp437ToUnicode[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr uint16_t kHigh[128] = {
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
@@ -34,7 +45,8 @@ constexpr uint16_t kHigh[128] = {
     0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -47,11 +59,14 @@ uint8_t Scale6(uint8_t v) { return uint8_t((v * 255 + 31) / 63); }
 
 }  // namespace
 
-uint32_t Cp437ToUnicode(uint8_t c) {
-    if (c < 32) return kLow[c];
-    if (c == 0x7F) return 0x2302;
-    if (c < 0x80) return c;
-    return kHigh[c - 0x80];
+uint32_t Cp437ToUnicode(uint8_t c) { return kCp437ToUnicode[c]; }
+
+int UnicodeToCp437(uint32_t codePoint) {
+    if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
+    // Only the upper half can be typed as text; control pictures are not keys.
+    for (int byte = 0x80; byte < 256; ++byte)
+        if (kCp437ToUnicode[byte] == codePoint) return byte;
+    return -1;
 }
 
 std::string Cp437ToUtf8(uint8_t c) {
@@ -70,6 +85,54 @@ std::string Cp437ToUtf8(uint8_t c) {
     return out;
 }
 
+bool ReadGlyphs(const std::string& path, Glyphs& glyphs, std::string& error, int* missing) {
+    glyphs = Glyphs{};
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) {
+        error = "cannot read the text-mode font " + path + " (install the Debian package unifont)";
+        return false;
+    }
+    // Code point -> the bytes that show it (00h and 20h both show a blank).
+    std::unordered_multimap<uint32_t, int> wanted;
+    for (int byte = 1; byte < 256; ++byte) wanted.emplace(kCp437ToUnicode[byte], byte);
+    int lacking = 255;
+    char line[512];
+    while (lacking > 0 && std::fgets(line, sizeof line, file)) {
+        uint32_t code = 0;
+        int i = 0;
+        for (; line[i] && line[i] != ':'; ++i) {
+            int d = HexDigit(line[i]);
+            if (d < 0 || i >= 6) break;
+            code = code * 16 + uint32_t(d);
+        }
+        if (line[i] != ':') continue;
+        auto [first, last] = wanted.equal_range(code);
+        if (first == last) continue;
+        const char* hex = line + i + 1;
+        std::array<uint8_t, 16> rows{};
+        bool ok = true;
+        for (int r = 0; r < 16 && ok; ++r) {
+            int hi = HexDigit(hex[2 * r]), lo = hi < 0 ? -1 : HexDigit(hex[2 * r + 1]);
+            ok = hi >= 0 && lo >= 0;
+            if (ok) rows[r] = uint8_t(hi * 16 + lo);
+        }
+        // Only 8-pixel-wide glyphs fit a text cell; 32 hex digits exactly.
+        if (!ok || HexDigit(hex[32]) >= 0) continue;
+        for (auto it = first; it != last; ++it) {
+            glyphs[it->second] = rows;
+            --lacking;
+        }
+        wanted.erase(code);
+    }
+    std::fclose(file);
+    if (missing) *missing = lacking;
+    if (lacking == 255) {
+        error = "the text-mode font " + path + " holds no code page 437 glyphs";
+        return false;
+    }
+    return true;
+}
+
 bool LoadGlyphs(const Glyphs*& glyphs, std::string& error, const std::string& path) {
     static Glyphs cache{};
     static std::string loadedFrom;
@@ -77,40 +140,10 @@ bool LoadGlyphs(const Glyphs*& glyphs, std::string& error, const std::string& pa
         glyphs = &cache;
         return true;
     }
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read the text-mode font " + path + " (Debian package unifont)";
-        return false;
-    }
-    std::unordered_map<uint32_t, int> wanted;
-    for (int c = 1; c < 256; ++c) wanted.emplace(Cp437ToUnicode(uint8_t(c)), c);
-    Glyphs g{};
-    std::array<bool, 256> have{};
-    have[0] = true;  // a blank
-    int found = 1;
-    std::string line;
-    while (found < 256 && std::getline(in, line)) {
-        size_t colon = line.find(':');
-        if (colon == std::string::npos || colon > 6) continue;
-        uint32_t code = uint32_t(std::stoul(line.substr(0, colon), nullptr, 16));
-        auto it = wanted.find(code);
-        if (it == wanted.end() || have[it->second]) continue;
-        std::string hex = line.substr(colon + 1);
-        while (!hex.empty() && (hex.back() == '\r' || hex.back() == ' ')) hex.pop_back();
-        bool wide = hex.size() == 64;
-        if (hex.size() != 32 && !wide) continue;
-        for (int row = 0; row < 16; ++row) {
-            int hi = HexDigit(hex[row * (wide ? 4 : 2)]), lo = HexDigit(hex[row * (wide ? 4 : 2) + 1]);
-            if (hi < 0 || lo < 0) break;
-            g[it->second][row] = uint8_t(hi << 4 | lo);
-        }
-        have[it->second] = true;
-        ++found;
-        // Characters that share a code point (none in 437) would need more.
-        for (int c = 0; c < 256; ++c)
-            if (!have[c] && Cp437ToUnicode(uint8_t(c)) == code) { g[c] = g[it->second]; have[c] = true; ++found; }
-    }
-    if (found < 256) {
+    Glyphs g;
+    int missing = 0;
+    if (!ReadGlyphs(path, g, error, &missing)) return false;
+    if (missing > 0) {
         error = "the text-mode font " + path + " lacks some code page 437 characters";
         return false;
     }

@@ -13,11 +13,17 @@ namespace machine::screen {
 uint32_t Cp437ToUnicode(uint8_t c);
 // The same as UTF-8 bytes.
 std::string Cp437ToUtf8(uint8_t c);
+// The code page 437 byte for a typed code point, -1 when it has none.
+int UnicodeToCp437(uint32_t codePoint);
 
 // 8 x 16 glyphs of the 256 characters, one byte a row, bit 7 leftmost.
 using Glyphs = std::array<std::array<uint8_t, 16>, 256>;
 constexpr const char* kUnifontPath = "/usr/share/unifont/unifont.hex";
-// Reads them from unifont's .hex file once; false with a one-line error.
+// Reads them from a unifont .hex file, stopping once it has them all; glyphs
+// it lacks stay blank and are counted in missing. False with a one-line error
+// when the file cannot be read or holds none of them.
+bool ReadGlyphs(const std::string& path, Glyphs& glyphs, std::string& error, int* missing = nullptr);
+// The same from unifont's .hex file once, all 256 required; false with a one-line error.
 bool LoadGlyphs(const Glyphs*& glyphs, std::string& error, const std::string& path = kUnifontPath);
 
 // Renders the current display as 8-bit RGB: mode 13h as 320 x 200 through the

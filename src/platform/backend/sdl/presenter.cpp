@@ -24,7 +24,7 @@ uint8_t Widen(uint8_t sixBits) {
 
 }  // namespace
 
-Presenter::Presenter(SDL_Window* window, const TextFont& font) : window_(window), font_(font) {
+Presenter::Presenter(SDL_Window* window, const machine::screen::Glyphs& font) : window_(window), font_(font) {
     Relayout();
 }
 
@@ -186,7 +186,7 @@ void Presenter::RenderTextCell(const uint8_t* cells, int column, int row, bool c
     // The cursor: two lines near the bottom of the cell, in its colour.
     const bool cursorHere = cursorOn && column == cursorColumn_ - 1 && row == cursorRow_ - 1;
     for (int line = 0; line < 16; ++line) {
-        uint8_t bits = font_.rows[ch][line];
+        uint8_t bits = font_[ch][line];
         if (cursorHere && line >= 13 && line <= 14) bits = 0xFF;
         uint8_t* out = &textRaster_[size_t(row * 16 + line) * 640 + column * 8];
         for (int b = 0; b < 8; ++b) out[b] = (bits & (0x80 >> b)) ? fg : bg;

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "platform/backend/sdl/scaler.h"
-#include "platform/backend/sdl/text_font.h"
+#include "platform/machine/screen.h"
 
 namespace sdl {
 
 class Presenter {
 public:
-    Presenter(SDL_Window* window, const TextFont& font);
+    Presenter(SDL_Window* window, const machine::screen::Glyphs& font);
     ~Presenter();
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
@@ -43,7 +43,7 @@ private:
     void RenderTextCell(const uint8_t* cells, int column, int row, bool cursorOn);
 
     SDL_Window* window_;
-    const TextFont& font_;
+    const machine::screen::Glyphs& font_;
     SDL_Surface* staging_ = nullptr;   // 32-bit pixels when the window has others
     Viewport view_;
     int lastSurfaceW_ = -1, lastSurfaceH_ = -1;

@@ -10,12 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/backend/sdl/cp437.h"
 #include "platform/backend/sdl/keymap.h"
 #include "platform/backend/sdl/presenter.h"
 #include "platform/backend/sdl/scaler.h"
 #include "platform/backend/sdl/speaker.h"
-#include "platform/backend/sdl/text_font.h"
+#include "platform/machine/screen.h"
 
 namespace sdl {
 
@@ -48,7 +47,7 @@ void RestoreSignalHandlers() {
 
 class WindowBackend final : public machine::Backend {
 public:
-    WindowBackend(SDL_Window* window, const TextFont& font) : window_(window), presenter_(window, font) {
+    WindowBackend(SDL_Window* window, const machine::screen::Glyphs& font) : window_(window), presenter_(window, font) {
         startTicks_ = SDL_GetTicks64();
         SDL_DisplayMode mode;
         int display = SDL_GetWindowDisplayIndex(window_);
@@ -235,7 +234,7 @@ private:
             int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
             if (extra) cp &= 0x3F >> extra;
             for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) cp = cp << 6 | (*p++ & 0x3F);
-            int byte = UnicodeToCp437(cp);
+            int byte = machine::screen::UnicodeToCp437(cp);
             if (byte >= 0) bytes.push_back(uint8_t(byte));
         }
         if (bytes.size() == 1) {
@@ -330,14 +329,8 @@ void EchoTextScreen() {
     std::vector<std::string> lines;
     for (int row = 0; row < 25; ++row) {
         std::string line;
-        for (int column = 0; column < 80; ++column) {
-            uint32_t cp = kCp437ToUnicode[cells[(row * 80 + column) * 2]];
-            if (cp < 0x80) line += char(cp);
-            else if (cp < 0x800) line += char(0xC0 | cp >> 6), line += char(0x80 | (cp & 0x3F));
-            else
-                line += char(0xE0 | cp >> 12), line += char(0x80 | ((cp >> 6) & 0x3F)),
-                    line += char(0x80 | (cp & 0x3F));
-        }
+        for (int column = 0; column < 80; ++column)
+            line += machine::screen::Cp437ToUtf8(cells[(row * 80 + column) * 2]);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(line);
     }
@@ -350,8 +343,8 @@ void EchoTextScreen() {
 
 int RunInWindow(const machine::Settings& settings, const std::function<void()>& program,
                 const WindowOptions& options, std::string& error) {
-    TextFont font;
-    if (!LoadTextFont(options.unifont, font, error)) return kNoWindow;
+    machine::screen::Glyphs font;
+    if (!machine::screen::ReadGlyphs(options.unifont.string(), font, error)) return kNoWindow;
 
     // Without a display SDL would quietly fall back to an off-screen driver
     // and the user would see nothing at all.
