@@ -265,7 +265,7 @@ TEST(Heap, OverflowStopsWithRunTimeError203) {
     EXPECT_EQ(host::Run(clock, st, [] {}), 0);
 }
 
-TEST(RunTime, ValGivesPascalErrorPositions) {
+TEST(RunTime, ValGivesThePositionOfTheBadCharacter) {
     struct Case { const char* text; int32_t value; int16_t code; };
     const Case cases[] = {{"123", 123, 0},  {"-45", -45, 0},       {"+7", 7, 0},   {"$1F", 31, 0},
                           {"12a", 0, 3},    {"", 0, 1},            {"-", 0, 2},    {"1 ", 0, 2},
