@@ -30,6 +30,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_tree.h"
 #include "shell/set_commands.h"
+#include "support/startup_steps.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/menu.h"
@@ -40,19 +41,10 @@ namespace shelltest {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline fs::path ScratchDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (auto& c : name)
-        if (c == '/') c = '_';
-    fs::path dir = fs::temp_directory_path() / ("chromapad-shell-" + std::to_string(::getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+inline fs::path ScratchDir() { return testing_support::TestScratchDir("chromapad-shell"); }
 
-inline uint8_t* Vram() { return machine::Segment(machine::kVideoSegment); }
-inline Bytes Screen() { return Bytes(Vram(), Vram() + 64000); }
+using testing_support::Screen;
+using testing_support::Vram;
 
 // The graphics set-up, drawing settings and menus of start-up, then the canvas
 // cleared to a pattern (so a restore in the wrong place shows) and `body`.
@@ -61,18 +53,7 @@ inline void StartShell() {
     devices::InitInput();
     devices::InitPointer();
     ui::InitToolkit();
-    graph::InitGraphLibrary();
-    devices::HalveX = true;
-    graph::InstallUserDriver("VGA256", [] { return int16_t(1); });
-    int16_t driver = graph::Detect, mode = 0;
-    graph::InitGraph(driver, mode, "");
-    machine::Registers r;
-    r.ax = 0x0013;
-    machine::Intr(0x10, r);
-    ui::GM_init();
-    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
-    ui::SetLineHeight();
-    ui::GM_initAreas();
+    testing_support::StartGraphics();
     devices::AfterPollHook = shell::SpaceBarHook;
     ui::toolkit.inputPadding = 3;
     canvas::InitPalettes();

@@ -20,6 +20,7 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "support/startup_steps.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/toolkit_graphics.h"
@@ -35,15 +36,7 @@ inline void WriteHostFile(const fs::path& path, const Bytes& bytes) {
 }
 
 // A scratch directory per test, removed afterwards.
-inline fs::path ScratchDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (auto& c : name) if (c == '/') c = '_';
-    fs::path dir = fs::temp_directory_path() / ("chromapad-" + std::to_string(::getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+inline fs::path ScratchDir() { return testing_support::TestScratchDir("chromapad"); }
 
 // The program's unit start and graphics set-up, as far as the toolkit goes.
 inline void StartToolkit() {
@@ -52,23 +45,11 @@ inline void StartToolkit() {
     devices::InitPointer();
     devices::InitEms();
     ui::InitToolkit();
-    graph::InitGraphLibrary();
-    devices::HalveX = true;
-    graph::InstallUserDriver("VGA256", [] { return int16_t(1); });
-    int16_t driver = graph::Detect, mode = 0;
-    graph::InitGraph(driver, mode, "");
-    machine::Registers r;
-    r.ax = 0x0013;
-    machine::Intr(0x10, r);
-    ui::GM_init();
-    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
-    ui::SetLineHeight();
-    ui::GM_initAreas();
+    testing_support::StartGraphics();
 }
 
-inline uint8_t* Vram() { return machine::Segment(machine::kVideoSegment); }
-
-inline Bytes Screen() { return Bytes(Vram(), Vram() + 64000); }
+using testing_support::Screen;
+using testing_support::Vram;
 
 // Every pixel a different-looking value, so a misplaced copy shows.
 inline void PaintPattern(uint32_t seed) {

@@ -28,6 +28,7 @@
 #include "platform/machine/machine.h"
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
+#include "support/startup_steps.h"
 #include "tools/tool_frame.h"
 #include "tools/tools.h"
 #include "ui/area_stack.h"
@@ -39,8 +40,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 constexpr int W = 320, H = 200;
 
-uint8_t* Vram() { return machine::Segment(machine::kVideoSegment); }
-Bytes Screen() { return Bytes(Vram(), Vram() + W * H); }
+using testing_support::Screen;
+using testing_support::Vram;
 
 enum class Start { Black, Noise };
 
@@ -53,18 +54,7 @@ void StartTools(Start start) {
     ui::InitToolkit();
     edit::InitUndoBuffer();
     tools::InitToolPoints();
-    graph::InitGraphLibrary();
-    devices::HalveX = true;
-    graph::InstallUserDriver("VGA256", [] { return int16_t(1); });
-    int16_t driver = graph::Detect, mode = 0;
-    graph::InitGraph(driver, mode, "");
-    machine::Registers r;
-    r.ax = 0x0013;
-    machine::Intr(0x10, r);
-    ui::GM_init();
-    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
-    ui::SetLineHeight();
-    ui::GM_initAreas();
+    testing_support::StartGraphics();
     devices::AfterPollHook = shell::SpaceBarHook;
     canvas::InitCanvas();
     canvas::SetUpCanvasSegment();
@@ -105,14 +95,7 @@ ToolRun RunTool(bool mouse, const std::string& script, const std::function<void(
                 int16_t kx = 100, int16_t ky = 100) {
     ToolRun run;
     run.mouse = mouse;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (auto& c : name)
-        if (c == '/') c = '_';
-    const fs::path dir =
-        fs::temp_directory_path() / ("chromapad-tools-" + std::to_string(::getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = testing_support::TestScratchDir("chromapad-tools");
     const std::string text =
         std::string(mouse ? "mouse on\n" : "mouse off\n") + "trace t.txt\nwait 100\n" + script;
     run.outcome = headless::RunScript(
