@@ -19,25 +19,16 @@ inline int16_t Distance16(int16_t a, int16_t b) {
     return Wrap16(std::abs(static_cast<int32_t>(a) - b));
 }
 
+void CircleBand(Point16 a, Point16 b) { CircleOutline(a.x, a.y, b.x, b.y); }
+
+void EllipseBand(Point16 a, Point16 b) {
+    PolyEllipse(a.x, a.y, Distance16(b.x, a.x), Distance16(b.y, a.y));
+}
+
 // The circle rubber band from pointA; leaves its radii in CircleRadii.
 void DragCircle() {
-    Points.pointA = Points.pointB = Pointer();
-    graph::SetWriteMode(graph::XORPut);
-    bool moved = false;
-    do {
-        Poll();
-        const Point16 p = Pointer();
-        if (!SamePoint(p, Points.pointB)) {
-            devices::HidePointer();
-            graph::SetWriteMode(graph::XORPut);
-            CircleOutline(Points.pointA.x, Points.pointA.y, Points.pointB.x, Points.pointB.y);
-            CircleOutline(Points.pointA.x, Points.pointA.y, p.x, p.y);
-            devices::ShowPointer();
-            Points.pointB = p;
-            moved = true;
-        }
-    } while (ButtonState() == 1);
-    if (moved) {
+    StartDrag();
+    if (FollowDrag(CircleBand)) {
         devices::HidePointer();
         graph::SetWriteMode(graph::XORPut);
         PolyEllipse(Points.pointA.x, Points.pointA.y, Tools.radiusX, Tools.radiusY);
@@ -65,30 +56,12 @@ void EllipseTool(int16_t kind) {
     for (;;) {
         Poll();
         if (ButtonState() == 1) {
-            Points.pointA = Points.pointB = Pointer();
-            graph::SetWriteMode(graph::XORPut);
-            bool moved = false;
-            do {
-                Poll();
-                const Point16 p = Pointer();
-                if (!SamePoint(p, Points.pointB)) {
-                    const Point16 a = Points.pointA, b = Points.pointB;
-                    devices::HidePointer();
-                    graph::SetWriteMode(graph::XORPut);
-                    PolyEllipse(a.x, a.y, Distance16(b.x, a.x), Distance16(b.y, a.y));
-                    rx = Distance16(p.x, a.x);
-                    ry = Distance16(p.y, a.y);
-                    PolyEllipse(a.x, a.y, rx, ry);
-                    devices::ShowPointer();
-                    Points.pointB = p;
-                    moved = true;
-                }
-            } while (ButtonState() == 1);
-            if (moved) {
-                devices::HidePointer();
-                graph::SetWriteMode(graph::XORPut);
-                PolyEllipse(Points.pointA.x, Points.pointA.y, rx, ry);
-                devices::ShowPointer();
+            StartDrag();
+            // The radii change only when the band moved.
+            if (FollowDrag(EllipseBand)) {
+                rx = Distance16(Points.pointB.x, Points.pointA.x);
+                ry = Distance16(Points.pointB.y, Points.pointA.y);
+                XorOutline(EllipseBand, Points.pointA, Points.pointB);
             }
             CommitShape(kind, Points.pointA, rx, ry, graph::CopyPut, false);
         }

@@ -65,23 +65,9 @@ void DupAreaTool() {
     for (;;) {
         Poll();
         if (ButtonState() == 1) {
-            Points.pointA = Points.pointB = Pointer();
-            graph::SetWriteMode(graph::XORPut);
-            bool moved = false;
-            do {
-                Poll();
-                const Point16 p = Pointer();
-                if (!SamePoint(p, Points.pointB)) {
-                    devices::HidePointer();
-                    graph::SetWriteMode(graph::XORPut);
-                    graph::Rectangle(Points.pointA.x, Points.pointA.y, Points.pointB.x,
-                                     Points.pointB.y);
-                    graph::Rectangle(Points.pointA.x, Points.pointA.y, p.x, p.y);
-                    devices::ShowPointer();
-                    Points.pointB = p;
-                    moved = true;
-                }
-            } while (ButtonState() == 1);
+            StartDrag();
+            const bool moved = FollowDrag(
+                [](Point16 a, Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); });
             const Point16 a = Points.pointA, b = Points.pointB;
             if (moved) {
                 // The first move also inverted the band of one pixel at a;

@@ -11,12 +11,11 @@ namespace tools {
 
 namespace {
 
-using Outline = void (*)(Point16 a, Point16 b);
-
 void LineOutline(Point16 a, Point16 b) { graph::Line(a.x, a.y, b.x, b.y); }
 void RectangleOutline(Point16 a, Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); }
 
-// Draws an XOR outline with the pointer out of the way.
+}  // namespace
+
 void XorOutline(Outline outline, Point16 a, Point16 b) {
     devices::HidePointer();
     graph::SetWriteMode(graph::XORPut);
@@ -24,9 +23,8 @@ void XorOutline(Outline outline, Point16 a, Point16 b) {
     devices::ShowPointer();
 }
 
-// While the state is 1, the band follows the pointer from pointA; on return
-// pointB equals the pointer.
-void FollowDrag(Outline outline) {
+bool FollowDrag(Outline outline) {
+    bool moved = false;
     do {
         Poll();
         const Point16 p = Pointer();
@@ -37,14 +35,18 @@ void FollowDrag(Outline outline) {
             outline(Points.pointA, p);
             devices::ShowPointer();
             Points.pointB = p;
+            moved = true;
         }
     } while (ButtonState() == 1);
+    return moved;
 }
 
 void StartDrag() {
     Points.pointA = Points.pointB = Pointer();
     graph::SetWriteMode(graph::XORPut);
 }
+
+namespace {
 
 // The one-drag protocol: each drag commits one shape of kind.
 void OneDragTool(int16_t kind, Outline outline) {

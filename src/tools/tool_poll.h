@@ -29,6 +29,16 @@ inline int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint1
 // Rounds half away from zero.
 int32_t RoundHalfAway(double v);
 
+// A rubber band's outline from a to b; drawn twice in XOR it is gone again.
+using Outline = void (*)(Point16 a, Point16 b);
+// The start of a drag: pointA = pointB = the pointer, XOR write mode.
+void StartDrag();
+// While the state is 1, the band follows the pointer from pointA; on return
+// pointB equals the pointer. True when the band moved at all.
+bool FollowDrag(Outline outline);
+// Draws an XOR outline with the pointer out of the way.
+void XorOutline(Outline outline, Point16 a, Point16 b);
+
 // The figures of ThreePointTool and PyramidTool, in the current write mode.
 void DrawThreePointFigure(int16_t kind, Point16 a, Point16 b, Point16 c);
 constexpr int16_t kPyramidFigure = 100;  // internal: the four apex lines of the pyramid
