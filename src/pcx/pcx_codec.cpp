@@ -448,6 +448,19 @@ int16_t PcxReadPalette(int16_t modeIndex, std::string_view name, uint8_t* palett
     return status;
 }
 
+namespace {
+
+// Video BIOS 0Bh: colour set id (0 background, 1 palette) := value.
+void SetCgaColour(uint8_t id, uint8_t value) {
+    machine::Registers r;
+    r.ah = 0x0B;
+    r.bh = id;
+    r.bl = value;
+    machine::Intr(0x10, r);
+}
+
+}  // namespace
+
 int16_t PcxSetPalette(const uint8_t* palette) {
     if (!ValidIndex(state.selectedMode)) return kPcxBadMode;
     const DisplayMode* mode = Record(state.selectedMode);
@@ -482,21 +495,11 @@ int16_t PcxSetPalette(const uint8_t* palette) {
         machine::Intr(0x10, r);
         return kPcxOk;
     case kPaletteCga4:
-        r.ah = 0x0B;
-        r.bh = 0;
-        r.bl = palette[0];
-        machine::Intr(0x10, r);
-        r = machine::Registers{};
-        r.ah = 0x0B;
-        r.bh = 1;
-        r.bl = palette[1];
-        machine::Intr(0x10, r);
+        SetCgaColour(0, palette[0]);
+        SetCgaColour(1, palette[1]);
         return kPcxOk;
     case kPaletteCga2:
-        r.ah = 0x0B;
-        r.bh = 0;
-        r.bl = palette[0];
-        machine::Intr(0x10, r);
+        SetCgaColour(0, palette[0]);
         return kPcxOk;
     default:
         return kPcxBadPalette;

@@ -107,6 +107,21 @@ void Mode8DecodeStart(Mode8Decoder& d, uint8_t* canvas, const PcxHeader& header,
     d.done = d.bytesPerLine <= 0 || d.rows <= 0 || d.lastColumn < d.firstColumn || y + d.rows <= 0;
 }
 
+namespace {
+
+// One single value or run at pos (both of a run's bytes there); the position after it.
+inline int32_t DecodeStep(Mode8Decoder& d, const uint8_t* data, int32_t pos) {
+    const uint8_t b = data[pos];
+    if (b >= 0xC0) {
+        PutRun(d, b & 0x3F, data[pos + 1]);
+        return pos + 2;
+    }
+    PutOne(d, b);
+    return pos + 1;
+}
+
+}  // namespace
+
 int32_t Mode8Decode(Mode8Decoder& d, const uint8_t* data, int32_t pos, int32_t limit) {
     while (pos <= limit && !d.done) {
 #if defined(__SSE2__)
@@ -117,29 +132,15 @@ int32_t Mode8Decode(Mode8Decoder& d, const uint8_t* data, int32_t pos, int32_t l
             if (pos != before) continue;  // a new row may start with blocks again
         }
 #endif
-        const uint8_t b = data[pos];
-        if (b >= 0xC0) {
-            PutRun(d, b & 0x3F, data[pos + 1]);
-            pos += 2;
-        } else {
-            PutOne(d, b);
-            pos += 1;
-        }
+        pos = DecodeStep(d, data, pos);
     }
     return pos;
 }
 
 int32_t Mode8DecodeTail(Mode8Decoder& d, const uint8_t* data, int32_t pos, int32_t end) {
     while (pos < end && !d.done) {
-        const uint8_t b = data[pos];
-        if (b >= 0xC0) {
-            if (pos + 1 >= end) return end;  // the value byte is missing
-            PutRun(d, b & 0x3F, data[pos + 1]);
-            pos += 2;
-        } else {
-            PutOne(d, b);
-            pos += 1;
-        }
+        if (data[pos] >= 0xC0 && pos + 1 >= end) return end;  // the value byte is missing
+        pos = DecodeStep(d, data, pos);
     }
     return pos;
 }
