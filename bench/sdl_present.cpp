@@ -40,20 +40,23 @@ struct Window {
     }
 };
 
-void SetMode(uint8_t mode) {
+// A fresh machine in the given video mode, or the benchmark skipped when
+// there is no window to present into.
+bool Start(benchmark::State& state, const Window& w, uint8_t mode) {
+    if (!w.window) {
+        state.SkipWithError(w.error.c_str());
+        return false;
+    }
+    machine::host::Reset(machine::Settings{});
     machine::Registers regs;
     regs.ax = mode;
     machine::Intr(0x10, regs);
+    return true;
 }
 
 void BM_PresentPicture(benchmark::State& state) {
     Window w(int(state.range(0)), int(state.range(0)) * 3 / 4);
-    if (!w.window) {
-        state.SkipWithError(w.error.c_str());
-        return;
-    }
-    machine::host::Reset(machine::Settings{});
-    SetMode(0x13);
+    if (!Start(state, w, 0x13)) return;
     uint8_t* video = machine::Segment(machine::kVideoSegment);
     for (int i = 0; i < 64000; ++i) video[i] = uint8_t(i % 320 + i / 320);
     sdl::Presenter presenter(w.window, w.font);
@@ -68,12 +71,7 @@ BENCHMARK(BM_PresentPicture)->Arg(960)->Arg(1440)->Unit(benchmark::kMillisecond)
 
 void BM_PresentText(benchmark::State& state) {
     Window w(960, 720);
-    if (!w.window) {
-        state.SkipWithError(w.error.c_str());
-        return;
-    }
-    machine::host::Reset(machine::Settings{});
-    SetMode(0x03);
+    if (!Start(state, w, 0x03)) return;
     for (int i = 0; i < 24; ++i) machine::WriteLn("Chromapad text screen, every cell filled with glyphs: 0123456789");
     sdl::Presenter presenter(w.window, w.font);
     for (auto _ : state) presenter.Present(true, true, 13, 22);
@@ -82,12 +80,7 @@ BENCHMARK(BM_PresentText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlinkCursor(benchmark::State& state) {
     Window w(960, 720);
-    if (!w.window) {
-        state.SkipWithError(w.error.c_str());
-        return;
-    }
-    machine::host::Reset(machine::Settings{});
-    SetMode(0x03);
+    if (!Start(state, w, 0x03)) return;
     sdl::Presenter presenter(w.window, w.font);
     presenter.Present(true, true, 13, 22);
     bool on = false;
