@@ -5,6 +5,7 @@
 
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "ui/read_file.h"
 #include "ui/toolkit_graphics.h"
 
 namespace ui {
@@ -87,15 +88,7 @@ void LoadColourScheme(int16_t colours) {
         LoadColourSchemeBytes(colours, nullptr, 0);
         return;
     }
-    uint32_t size = 0;
-    uint16_t got = 0;
-    // Read until the buffer is full or the file ends.
-    while (size < sizeof bytes &&
-           machine::DosRead(handle, bytes + size, static_cast<uint16_t>(sizeof bytes - size), got) == 0 &&
-           got > 0) {
-        size += got;
-    }
-    done = static_cast<uint16_t>(size);
+    done = static_cast<uint16_t>(ReadUpTo(handle, bytes, sizeof bytes));
     machine::DosClose(handle);
     LoadColourSchemeBytes(colours, bytes, done);
 }

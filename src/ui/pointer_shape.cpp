@@ -3,6 +3,7 @@
 
 #include "devices/mouse.h"
 #include "platform/machine/machine.h"
+#include "ui/read_file.h"
 
 namespace ui {
 
@@ -117,13 +118,7 @@ void LoadPointerShape(std::string_view fileName) {
     machine::DosHandle handle = 0;
     if (machine::DosOpen(fileName, machine::kOpenRead, handle) == 0) {
         uint8_t bytes[256];
-        uint32_t size = 0;
-        uint16_t got = 0;
-        while (size < sizeof bytes &&
-               machine::DosRead(handle, bytes + size, static_cast<uint16_t>(sizeof bytes - size), got) == 0 &&
-               got > 0) {
-            size += got;
-        }
+        const uint32_t size = ReadUpTo(handle, bytes, sizeof bytes);
         machine::DosClose(handle);
         DecodeCurText(bytes, size, pointerShape);
         devices::HideMouse();
