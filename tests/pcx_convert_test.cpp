@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "pcx_test_support.h"
+#include "platform/machine/screen.h"
 
 using namespace pcxtest;
 
@@ -84,26 +85,11 @@ TEST_F(PcxConvert, LargerPicturesAreCutAndSaySo) {
     EXPECT_EQ(q.palette[0], 8);  // 8-bit trailer value 8 is DAC value 2
 }
 
+// A 2 x 2 truecolour PNG, which the converter has no palette for.
 bool WriteRgbPng(const fs::path& path) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, 2, 2, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    uint8_t row[6] = {1, 2, 3, 4, 5, 6};
-    png_write_row(png, row);
-    png_write_row(png, row);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6};
+    std::string error;
+    return machine::screen::WritePng(path.string(), rgb, 2, 2, error);
 }
 
 TEST_F(PcxConvert, FailuresExitNonZeroWithAMessage) {
