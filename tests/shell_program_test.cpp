@@ -25,9 +25,7 @@ ProgramRun RunProgram(const std::string& script, bool closeFirst = false) {
                                           shell::ProgramMain();
                                       },
                                       dir);
-    std::ifstream in(dir / "t.txt");
-    std::string line;
-    while (std::getline(in, line)) run.trace.push_back(line.substr(line.find(' ') + 1));
+    run.trace = testing_support::ReadTraceEvents(dir / "t.txt");
     fs::remove_all(dir);
     return run;
 }

@@ -30,6 +30,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_tree.h"
 #include "shell/set_commands.h"
+#include "support/script_harness.h"
 #include "support/startup_steps.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
@@ -117,12 +118,7 @@ inline ShellRun RunShell(const std::string& script, const std::function<void()>&
     ui::CloseAllAreas();
     run.restored = Screen();
     run.memAvail = machine::MemAvail();
-    std::ifstream in(dir / "t.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t sp = line.find(' ');
-        run.trace.push_back(sp == std::string::npos ? line : line.substr(sp + 1));
-    }
+    run.trace = testing_support::ReadTraceEvents(dir / "t.txt");
     for (const auto& entry : fs::directory_iterator(dir)) {
         std::ifstream f(entry.path(), std::ios::binary);
         run.files[entry.path().filename().string()] =

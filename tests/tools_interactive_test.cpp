@@ -28,6 +28,7 @@
 #include "platform/machine/machine.h"
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
+#include "support/script_harness.h"
 #include "support/startup_steps.h"
 #include "tools/tool_frame.h"
 #include "tools/tools.h"
@@ -118,12 +119,7 @@ ToolRun RunTool(bool mouse, const std::string& script, const std::function<void(
         },
         dir);
     run.end = Screen();
-    std::ifstream in(dir / "t.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t sp = line.find(' ');
-        run.trace.push_back(sp == std::string::npos ? line : line.substr(sp + 1));
-    }
+    run.trace = testing_support::ReadTraceEvents(dir / "t.txt");
     fs::remove_all(dir);
     return run;
 }

@@ -77,13 +77,18 @@ std::vector<std::string> ScriptRun::TextScreen(const std::string& name) const {
     return lines;
 }
 
-std::vector<std::string> ScriptRun::TraceEvents(const std::string& name) const {
+std::vector<std::string> ReadTraceEvents(const fs::path& file) {
     std::vector<std::string> out;
-    for (const std::string& line : Lines(name)) {
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
         size_t space = line.find(' ');
         out.push_back(space == std::string::npos ? line : line.substr(space + 1));
     }
     return out;
+}
+
+std::vector<std::string> ScriptRun::TraceEvents(const std::string& name) const {
+    return ReadTraceEvents(dir_ / name);
 }
 
 }  // namespace testing_support

@@ -13,6 +13,9 @@
 
 namespace testing_support {
 
+// A trace file's events with the leading time stripped ("exit 0", "file open ...").
+std::vector<std::string> ReadTraceEvents(const std::filesystem::path& file);
+
 class ScriptRun {
 public:
     // A new empty work folder (removed again by the destructor).
