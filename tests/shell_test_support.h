@@ -30,6 +30,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_tree.h"
 #include "shell/set_commands.h"
+#include "shell/startup.h"
 #include "support/script_harness.h"
 #include "support/startup_steps.h"
 #include "ui/area_stack.h"
@@ -50,17 +51,10 @@ using testing_support::Vram;
 // The graphics set-up, drawing settings and menus of start-up, then the canvas
 // cleared to a pattern (so a restore in the wrong place shows) and `body`.
 inline void StartShell() {
-    devices::InitMouseLayer();
-    devices::InitInput();
-    devices::InitPointer();
-    ui::InitToolkit();
-    testing_support::StartGraphics();
-    devices::AfterPollHook = shell::SpaceBarHook;
-    ui::toolkit.inputPadding = 3;
-    canvas::InitPalettes();
-    canvas::AllocatePalettes();
-    canvas::ReadDacPalette(*canvas::WorkingPalette);
-    shell::InitDrawState();
+    shell::InitUnits();
+    shell::SetUpGraphics();
+    shell::StartUpDefaults();
+    shell::StartUpBuffers();
     devices::StartPointer();
     devices::ShowPointer();
     devices::SetPointerRange();

@@ -28,6 +28,7 @@
 #include "platform/machine/machine.h"
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
+#include "shell/startup.h"
 #include "support/script_harness.h"
 #include "support/startup_steps.h"
 #include "tools/tool_frame.h"
@@ -49,21 +50,9 @@ enum class Start { Black, Noise };
 // Start-up as far as the tools need it: graphics, toolkit, settings, pointer,
 // undo buffer; then the picture.
 void StartTools(Start start) {
-    devices::InitMouseLayer();
-    devices::InitInput();
-    devices::InitPointer();
-    ui::InitToolkit();
-    edit::InitUndoBuffer();
-    tools::InitToolPoints();
-    testing_support::StartGraphics();
-    devices::AfterPollHook = shell::SpaceBarHook;
-    canvas::InitCanvas();
-    canvas::SetUpCanvasSegment();
-    canvas::InitPalettes();
-    canvas::AllocatePalettes();
-    shell::InitDrawState();
-    tools::InitTools();
-    edit::AllocUndoBuffer();
+    shell::InitUnits();
+    shell::SetUpGraphics();
+    shell::StartUpDefaults();
     devices::StartPointer();
     devices::ShowPointer();
     devices::SetPointerRange();

@@ -41,6 +41,8 @@ void SetBiosVideoMode(uint8_t mode) {
     machine::Intr(0x10, regs);
 }
 
+}  // namespace
+
 // Step 1: every unit to its start values (the program may run twice in one process).
 void InitUnits() {
     DemoFlag = false;
@@ -106,6 +108,8 @@ void StartUpBuffers() {
     DrawState.textFont = 1;
     canvas::ReadDacPalette(*canvas::WorkingPalette);
 }
+
+namespace {
 
 // Step 6: the mouse, or the keyboard pointer when there is no driver.
 void StartPointer() {
