@@ -43,6 +43,31 @@ TEST(DialogsYesNo, KeysAndClicksAnswer) {
     }
 }
 
+// The box puts the pointer on Yes; a left button already held when it opens
+// (the end of a drag, the click that accepted an entry) is no answer. A click
+// made after letting go is.
+TEST(DialogsYesNo, AButtonHeldWhenTheBoxOpensDoesNotAnswer) {
+    struct Case {
+        const char* script;
+        bool yes;
+    };
+    const Case cases[] = {
+        {"wait 50\nkey n\nrelease left\n", false},
+        {"wait 50\nrelease left\nwait 20\npress left\nwait 20\nrelease left\n", true},
+    };
+    for (const Case& c : cases) {
+        bool answer = !c.yes;
+        ShellRun r = RunShell(std::string("press left\n") + c.script, [&] {
+            while (!devices::ButtonIs(1)) {
+            }
+            answer = ui::AskYesNo("Go on?");
+        });
+        EXPECT_EQ(answer, c.yes) << c.script;
+        EXPECT_EQ(r.Count("question "), 1) << c.script;
+        EXPECT_EQ(r.areasLeft, 0);
+    }
+}
+
 TEST(DialogsYesNo, BoxWidthFixedUpToEightCharacters) {
     struct Case {
         std::string question;

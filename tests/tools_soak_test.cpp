@@ -6,6 +6,7 @@
 // out (Quit among them); Ctrl-C is never typed.
 #include <iostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -21,8 +22,9 @@ constexpr int kActions = 60000;
 struct SessionOptions {
     bool mouse = true;
     // Never answer yes by chance: with little heap the tools may ask
-    // "Out of memory. Abort program ?", whose yes cell is where the pointer
-    // is put; every press is then made after a move elsewhere.
+    // "Out of memory. Abort program ?" and the box puts the pointer on its
+    // yes cell, so a left press could land there whatever move came before.
+    // Drags and clicks are then made with Enter and "+" alone.
     bool avoidYes = false;
 };
 
@@ -41,7 +43,7 @@ public:
         if (o_.mouse) s_ << "release left\nrelease right\n";
         s_ << "wait 500\n";
         for (int i = 0; i < 12; ++i) {
-            if (o_.mouse) s_ << "move 300 190\nclick left\nwait 100\n";
+            if (o_.mouse && !o_.avoidYes) s_ << "move 300 190\nclick left\nwait 100\n";
             s_ << "key Enter\nwait 100\nkey Esc\nwait 200\nkey Esc\nwait 200\n";
         }
         return s_.str();
@@ -69,18 +71,23 @@ private:
         return Pick(max + 1);
     }
     void Move(int x, int y) {
-        // The yes cell of the question box.
-        if (o_.avoidYes && x >= 85 && x <= 115 && y >= 133 && y <= 153) x = 200;
         s_ << "move " << x << ' ' << y << '\n';
         ++count_;
     }
     void MoveAnywhere() { Move(Coord(319), Coord(199)); }
     void Press(const char* b) {
-        if (o_.avoidYes) MoveAnywhere();
+        if (o_.avoidYes && b[0] == 'l') {
+            Key(Pick(2) ? "Enter" : "+");
+            return;
+        }
         s_ << "press " << b << '\n';
         ++count_;
     }
-    void Release(const char* b) { s_ << "release " << b << '\n'; ++count_; }
+    void Release(const char* b) {
+        if (o_.avoidYes && b[0] == 'l') return;
+        s_ << "release " << b << '\n';
+        ++count_;
+    }
     void Click(const char* b) {
         Press(b);
         Release(b);
@@ -97,7 +104,9 @@ private:
     // An entry line: the first printable key replaces the default.
     void Entry() {
         if (Pick(8) == 0) { Key("Enter"); return; }  // the default as it stands
-        Type(Number());
+        // half the time a value at or just beyond the limits of some setting
+        static const char* kLimits[] = {"0", "1", "-1", "-7", "50", "50", "51", "100", "100", "101", "10", "11", "2000"};
+        Type(Pick(2) ? Number() : OneOf(kLimits));
         Key("Enter");
     }
     // A two-number entry; a non-number asks whether to re-enter.
@@ -116,7 +125,7 @@ private:
 
     void Settings() {
         Key("S");
-        static const char* kItems[] = {"A", "W", "S", "P", "T", "B", "F", "E"};
+        static const char* kItems[] = {"A", "A", "W", "W", "S", "P", "T", "T", "B", "F", "E", "E", "E"};
         std::string item = OneOf(kItems);
         Key(item);
         Key("Enter");
@@ -146,7 +155,7 @@ private:
         } else if (item == "B" || item == "F") {
             Picker();
         } else {
-            static const char* kFont[] = {"T", "S", "X"};
+            static const char* kFont[] = {"T", "S", "S", "X"};
             std::string f = OneOf(kFont);
             Key(f);
             Key("Enter");
@@ -172,7 +181,7 @@ private:
             int x = Pick(3) ? Pick(258) : Coord(319);
             int y = Pick(3) ? 120 + Pick(80) : Coord(199);
             Move(x, y);
-            Click(Pick(4) ? "left" : "right");
+            Click(Pick(4) && !o_.avoidYes ? "left" : "right");
         } else {
             Key(Pick(2) ? "Enter" : "x");
         }
@@ -285,8 +294,37 @@ bool TailClear() {
     return true;
 }
 
+// The settings the session reached, as the menus saw them between tools.
+std::set<std::string> reached;
+
+void NoteSettings() {
+    const auto& d = shell::DrawState;
+    auto note = [](bool c, const char* what) {
+        if (c) reached.insert(what);
+    };
+    note(d.brushWidth == 0 || d.brushHeight == 0, "brush 0");
+    note(d.brushWidth < 0 || d.brushHeight < 0, "brush negative");
+    note(d.brushWidth >= 1000 || d.brushHeight >= 1000, "brush huge");
+    note(d.textScaleX == 0 || d.textScaleY == 0, "text scale 0");
+    note(d.textScaleX < 0 || d.textScaleY < 0, "text scale negative");
+    note(d.textScaleX >= 100 || d.textScaleY >= 100, "text scale huge");
+    note(d.textVertical == 1, "text vertical");
+    note(d.arrowSize == 0, "arrow size 0");
+    note(d.arrowSize == 100, "arrow size 100");
+    note(d.arrowWidth == 1, "arrow width 1");
+    note(d.arrowWidth == 50, "arrow width 50");
+    note(d.lineStyle == 4 && d.linePattern != 0xFFFF, "custom pattern");
+    note(d.lineThickness == 3, "thick");
+    note(d.fillPattern == 0, "fill empty");
+    note(d.fillPattern >= 9, "fill from the picker");
+    note(d.brushShape == 3, "brush shape 3");
+    note(d.textFont == 2, "small font");
+    note(d.textFont == 4, "gothic font");
+}
+
 void CheckingHook() {
     if (!TailClear()) strayWrite = true;
+    NoteSettings();
     if (shellHook) shellHook();
 }
 
@@ -295,6 +333,7 @@ void ToolsMainLoop() {
     shellHook = devices::AfterPollHook;
     devices::AfterPollHook = CheckingHook;
     strayWrite = false;
+    reached.clear();
     memAtLoop = machine::MemAvail();
     shell::MainLoop();
 }
@@ -322,6 +361,9 @@ SoakResult Soak(const std::string& session, const std::string& settings, uint32_
 void ExpectCleanEnd(const SoakResult& s, const std::string& what, bool barSaved = true) {
     const ShellRun& r = s.run;
     EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << what << ": " << r.outcome.error;
+    if (r.outcome.status != headless::kStatusInputRanOut)
+        for (size_t i = r.trace.size() > 12 ? r.trace.size() - 12 : 0; i < r.trace.size(); ++i)
+            std::cerr << "  " << r.trace[i] << '\n';
     EXPECT_TRUE(shell::BarShown) << what;
     EXPECT_EQ(r.areasLeft, barSaved ? 1 : 0) << what << ": only the bar stays saved";
     EXPECT_EQ(r.memAvail, s.memAtLoop) << what << ": the heap did not come back";
@@ -341,9 +383,16 @@ TEST(ToolsSoak, RandomSessionWithTheMouse) {
     EXPECT_GT(r.Count("prompt \"Enter text:"), 25);
     EXPECT_GT(r.Count("prompt \"Enter starting angle"), 20);
     EXPECT_GT(r.Count("message "), 20);
+    for (const char* what : {"brush 0", "brush negative", "brush huge", "text scale 0", "text scale negative",
+                             "text scale huge", "text vertical", "arrow size 0", "arrow size 100", "arrow width 1",
+                             "arrow width 50", "custom pattern", "thick", "fill empty", "fill from the picker",
+                             "brush shape 3", "small font", "gothic font"})
+        EXPECT_TRUE(reached.count(what)) << "the session never set " << what;
     std::cerr << r.Count("prompt \"Enter text:") << " texts " << r.Count("prompt \"Enter starting") << " arcs "
               << r.Count("message ") << " messages " << r.Count("question ") << " questions\n";
     RecordProperty("actions", kActions);
+    if (getenv("SOAK_DUMP"))
+        for (const auto& e : r.trace) std::cerr << e << '\n';
 }
 
 TEST(ToolsSoak, RandomSessionWithTheKeyboardAlone) {

@@ -108,9 +108,13 @@ bool AskYesNo(std::string_view question) {
     std::vector<bool> marked(64000, false);
     std::vector<Mark> marks;
     int answer = -1;
+    // The box puts the pointer on Yes: a button still held from what came
+    // before (a drag, the click that accepted an entry) must not answer.
+    bool letGo = false;
     while (answer < 0) {
         machine::Delay(1);
         int16_t buttons = devices::PollEvent();
+        if (buttons == 0) letGo = true;
         if (keyEvent.pressed) {
             uint8_t c = keyEvent.ch;
             if (c == 'y' || c == 'Y') answer = 1;
@@ -118,7 +122,7 @@ bool AskYesNo(std::string_view question) {
             keyEvent.pressed = false;
             continue;
         }
-        if (buttons > 0 && (buttons & 1)) {
+        if (letGo && buttons > 0 && (buttons & 1)) {
             int16_t x = devices::MouseX, y = devices::MouseY;
             if (x >= 0 && y >= 0 && x <= maxX && y <= graph::GetMaxY()) {
                 devices::HidePointer();
