@@ -81,7 +81,9 @@ TEST(ShellSoak, RandomSessionEndsAtTheBarWithNothingLeft) {
     EXPECT_EQ(r.memAvail, memAtBar);
     // The session really went through menus, dialogs and the picker.
     EXPECT_GT(r.Count("prompt "), 50);
-    EXPECT_GT(r.Count("question "), 10);
+    // A yes/no box opened under a held button waits for it to be let go, so
+    // fewer questions come and go in the same number of actions.
+    EXPECT_GT(r.Count("question "), 3);
     EXPECT_GT(r.Count("message "), 20);
     RecordProperty("actions", kActions);
 }
