@@ -180,10 +180,25 @@ TEST(ToolsLine, MouseDragCommitsTheLineAndNothingElse) {
     EXPECT_TRUE(SamePicture(r.end, Expected(r, [] { graph::Line(100, 100, 150, 120); })));
 }
 
+// The keyboard alone drags whether or not a mouse driver is there: with one,
+// the driver's idle buttons must not let go of the key's press.
 TEST(ToolsLine, KeyboardDragCommitsTheLine) {
-    const ToolRun r = RunTool(false, kKeyDrag + "key Esc\n", [] { tools::LineTool(tools::kLine); });
+    for (bool mouse : {false, true}) {
+        const std::string start = mouse ? "move 100 100\nwait 50\n" : "";
+        const ToolRun r = RunTool(mouse, start + kKeyDrag + "key Esc\n", [] { tools::LineTool(tools::kLine); });
+        ExpectEndedCleanly(r);
+        EXPECT_TRUE(SamePicture(r.end, Expected(r, [] { graph::Line(100, 100, kKeyEndX, kKeyEndY); })))
+            << (mouse ? "with a mouse" : "without a mouse");
+    }
+}
+
+// With a mouse, the mouse's own left button coming up ends a key's press.
+TEST(ToolsLine, MouseReleaseEndsAKeyboardPress) {
+    const ToolRun r = RunTool(true, "move 100 100\nwait 50\nkey Enter\nmove 130 100\npress left\nrelease left\n"
+                                    "move 150 150\nwait 50\nkey Esc\n",
+                              [] { tools::LineTool(tools::kLine); });
     ExpectEndedCleanly(r);
-    EXPECT_TRUE(SamePicture(r.end, Expected(r, [] { graph::Line(100, 100, kKeyEndX, kKeyEndY); })));
+    EXPECT_TRUE(SamePicture(r.end, Expected(r, [] { graph::Line(100, 100, 130, 100); })));
 }
 
 // Keys typed as fast as a keyboard allows: each one reaches the tool, whether

@@ -15,6 +15,10 @@ int16_t SoftX = -40, SoftY = -40;
 int16_t ArrowStep = 1;
 uint8_t LastArrowKey = 0;
 bool SoftPointerOff = false;
+bool KeyButtonHeld = false;
+namespace {
+bool mouseLeftWasDown = false;
+}  // namespace
 uint8_t LastToolKey = ' ';
 ShellLinks shellLinks;
 
@@ -37,6 +41,8 @@ void InitPointer() {
     ArrowStep = 1;
     LastArrowKey = 0;
     SoftPointerOff = false;
+    KeyButtonHeld = false;
+    mouseLeftWasDown = false;
     LastToolKey = ' ';
 }
 
@@ -93,13 +99,25 @@ void MovePointer(int16_t x, int16_t y) {
 
 void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
     machine::Delay(1);
-    if (MousePresent) GetMouse(x, y, count, buttons);
+    if (MousePresent) {
+        GetMouse(x, y, count, buttons);
+        // The driver reports the mouse's own buttons at every read, which
+        // would let go of a keyboard press at the next poll: with a mouse
+        // present the key's press is held until Enter or "+" again (or the
+        // mouse's left button comes up), so the keyboard alone can drag.
+        const bool leftDown = (buttons & 1) != 0;
+        if (mouseLeftWasDown && !leftDown) KeyButtonHeld = false;
+        mouseLeftWasDown = leftDown;
+        if (KeyButtonHeld) buttons = static_cast<int16_t>(buttons | 1);
+    }
     if (!KeyWaiting()) return;
     uint8_t k = NextKeyByte();
     if (k == '+' || k == 13) {
         buttons = buttons == 1 ? 0 : 1;
+        if (MousePresent) KeyButtonHeld = buttons == 1;
     } else if (k == 27) {
         buttons = 2;
+        KeyButtonHeld = false;
     } else if (k == ' ') {
         if (!InDemo() && shellLinks.openColourPicker) shellLinks.openColourPicker();
     }
