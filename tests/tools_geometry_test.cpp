@@ -274,6 +274,12 @@ const Pattern kPatterns[] = {
          return x % 2 == 1; }, 160, 0},
     {"ladder", [](int x, int y) { return y % 2 == 1 && x % 2 == 1; }, 1, 0},
     {"diagonal lattice", [](int x, int y) { return (x + 2 * y) % 5 == 0 || (2 * x + y) % 7 == 0; }, 1, 1},
+    {"open bands between rows with one wall pixel", [](int x, int y) {
+         // The wall pixel sits at the edges of the row and of its vector blocks.
+         static const int kAt[] = {0, 319, 31, 32, 63, 64, 255, 256, 288, 160};
+         return y % 7 == 3 && x == kAt[(y / 7) % 10]; }, 100, 0},
+    {"open bands, seed on the bottom row", [](int x, int y) {
+         return y % 9 == 4 && (x == (y * 37) % 320 || x == (y * 53 + 7) % 320); }, 5, 199},
     {"noise 40%", [](int x, int y) { return (uint32_t(x * 7919 + y * 104729) * 2654435761u >> 24) < 102; }, 3, 3},
     {"noise 30%", [](int x, int y) { return (uint32_t(x * 7919 + y * 104729) * 2654435761u >> 24) < 77; }, 3, 3},
 };

@@ -5,7 +5,7 @@
 // leaked past the parent segment on the left or on the right). A left leak
 // needs the run to hold xl - 1 and xl, a right leak some x <= xr and xr + 1,
 // both leaks all three, so a run of n pixels never pushes more than n
-// segments. Each pixel is filled once, so one fill pushes at most
+// segments (whole open rows filled at once push three for the lot). Each pixel is filled once, so one fill pushes at most
 // 64000 + 2 segments in all, and the stack can never hold more than that.
 // With this capacity a full stack cannot happen and no reachable pixel is
 // ever left unfilled.
@@ -13,6 +13,12 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define CHROMAPAD_FILL_AVX2 1
+#else
+#define CHROMAPAD_FILL_AVX2 0
 #endif
 
 #include "canvas/canvas.h"
@@ -117,6 +123,72 @@ inline int FillLeft(uint8_t* row, int x, uint8_t old, uint8_t colour) {
     return x;
 }
 
+// True when the whole row equals old; stops at the first 64-byte block that
+// does not.
+// Whole open rows. Filling the empty canvas is nearly all this, so it gets
+// the widest vectors the processor has, picked once at run time (the build
+// itself stays plain x86-64).
+
+// True when the whole row equals old; stops at the first 64-byte block that
+// does not.
+inline bool RowAllOld(const uint8_t* row, uint8_t old) {
+#if defined(__SSE2__)
+    const __m128i po = _mm_set1_epi8(static_cast<char>(old));
+    for (int x = 0; x < kWidth; x += 64)
+        if (!Equal64(row + x, po)) return false;
+    return true;
+#else
+    for (int x = 0; x < kWidth; ++x)
+        if (row[x] != old) return false;
+    return true;
+#endif
+}
+
+// Fills rows y, y + dy, ... while the row is on the canvas and all of it
+// equals old; returns the last row filled, or y - dy when none was.
+int FillOpenRowsPlain(uint8_t* canvasBytes, int y, int dy, uint8_t old, uint8_t colour) {
+    for (; y >= 0 && y < kHeight; y += dy) {
+        uint8_t* const r = canvasBytes + canvas::RowTable[y];
+        if (!RowAllOld(r, old)) break;
+#if defined(__SSE2__)
+        const __m128i pn = _mm_set1_epi8(static_cast<char>(colour));
+        for (int x = 0; x < kWidth; x += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(r + x), pn);
+#else
+        std::memset(r, colour, kWidth);
+#endif
+    }
+    return y - dy;
+}
+
+#if CHROMAPAD_FILL_AVX2
+__attribute__((target("avx2"))) int FillOpenRowsAvx2(uint8_t* canvasBytes, int y, int dy,
+                                                     uint8_t old, uint8_t colour) {
+    const __m256i po = _mm256_set1_epi8(static_cast<char>(old));
+    const __m256i pn = _mm256_set1_epi8(static_cast<char>(colour));
+    for (; y >= 0 && y < kHeight; y += dy) {
+        uint8_t* const r = canvasBytes + canvas::RowTable[y];
+        bool open = true;
+        for (int x = 0; x < kWidth && open; x += 64) {
+            const auto* q = reinterpret_cast<const __m256i*>(r + x);
+            const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(q), po);
+            const __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(q + 1), po);
+            open = _mm256_movemask_epi8(_mm256_and_si256(a, b)) == -1;
+        }
+        if (!open) break;
+        for (int x = 0; x < kWidth; x += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + x), pn);
+    }
+    return y - dy;
+}
+#endif
+
+int FillOpenRows(uint8_t* canvasBytes, int y, int dy, uint8_t old, uint8_t colour) {
+#if CHROMAPAD_FILL_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return FillOpenRowsAvx2(canvasBytes, y, dy, old, colour);
+#endif
+    return FillOpenRowsPlain(canvasBytes, y, dy, old, colour);
+}
+
 // First index in x..xr whose byte equals old, or xr + 1.
 inline int FindOld(const uint8_t* row, int x, int xr, uint8_t old) {
     if (x > xr) return x;
@@ -148,6 +220,19 @@ void SeedFill(int16_t x, int16_t y, uint8_t newColour) {
         const int xr = static_cast<int>((entry >> 17) & 0x1FF);
         if (row < 0 || row >= kHeight) continue;  // reads there are all the new colour
         uint8_t* const r = canvasBytes + canvas::RowTable[row];
+
+        if (r[xl] == old) {
+            // A whole open row, and the open rows straight beyond it, are
+            // filled at once without a trip through the stack: their parent
+            // is a whole row, so nothing leaks back from them.
+            const int last = FillOpenRows(canvasBytes, row, dy, old, newColour);
+            if (last != row - dy) {
+                if (xl > 0) Push(row, 0, xl - 1, -dy);
+                if (xr < kWidth - 1) Push(row, xr + 1, kWidth - 1, -dy);
+                Push(last, 0, kWidth - 1, dy);
+                continue;
+            }
+        }
 
         int cx = xl;
         if (r[xl] == old) {
