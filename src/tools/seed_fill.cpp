@@ -227,9 +227,10 @@ void SeedFill(int16_t x, int16_t y, uint8_t newColour) {
             // is a whole row, so nothing leaks back from them.
             const int last = FillOpenRows(canvasBytes, row, dy, old, newColour);
             if (last != row - dy) {
+                // The same order as the general path below.
                 if (xl > 0) Push(row, 0, xl - 1, -dy);
-                if (xr < kWidth - 1) Push(row, xr + 1, kWidth - 1, -dy);
                 Push(last, 0, kWidth - 1, dy);
+                if (xr < kWidth - 1) Push(row, xr + 1, kWidth - 1, -dy);
                 continue;
             }
         }
