@@ -39,7 +39,6 @@ void PolyEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
 void CircleOutline(int16_t ax, int16_t ay, int16_t bx, int16_t by) {
     const double dy = static_cast<double>(ay) - by, dx = static_cast<double>(bx) - ax;
     const int32_t rx = RoundHalfAway(std::sqrt(dy * dy + dx * dx));
-    if (Tools.yAsp == 0) graph::GetAspectRatio(Tools.xAsp, Tools.yAsp);  // not read yet
     const double yasp = Tools.yAsp == 0 ? 1.0 : Tools.yAsp;
     const int32_t ry = RoundHalfAway(static_cast<double>(rx) * Tools.xAsp / yasp);
     Tools.radiusX = Wrap16(rx);
