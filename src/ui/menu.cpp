@@ -353,12 +353,6 @@ std::string_view ItemText(const MenuRecord& menu, int16_t i) {
     return std::string_view(reinterpret_cast<const char*>(menu.items[i] + 1), menu.items[i][0]);
 }
 
-char HotLetter(std::string_view text) {
-    for (char c : text)
-        if (c >= 'A' && c <= 'Z') return c;
-    return 0;
-}
-
 void DrawItemText(std::string_view text, uint16_t hotColour, uint16_t textColour) {
     int16_t startX = graph::GetX(), startY = graph::GetY();
     graph::SetColor(textColour);

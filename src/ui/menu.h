@@ -44,8 +44,6 @@ void FreeMenu(MenuRecord& menu);
 // Item i's text (cut to 80 characters), and reading it back.
 void SetItemText(MenuRecord& menu, int16_t i, std::string_view text);
 std::string_view ItemText(const MenuRecord& menu, int16_t i);
-// The first capital A..Z of a text, 0 if none.
-char HotLetter(std::string_view text);
 
 // A text at the current position with its hot letter in hotColour.
 void DrawItemText(std::string_view text, uint16_t hotColour, uint16_t textColour);

@@ -139,11 +139,6 @@ void FillRect(const Rect& rect) {
 
 void FrameRect(const Rect& rect) { graph::Rectangle(rect.x1, rect.y1, rect.x2, rect.y2); }
 
-void PatternBar(const Rect& rect, int16_t pattern) {
-    graph::SetFillStyle(static_cast<uint16_t>(pattern), graph::GetColor());
-    graph::Bar(rect.x1, rect.y1, rect.x2, rect.y2);
-}
-
 Rect MakeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Rect r;
     r.x1 = x1 < x2 ? x1 : x2;

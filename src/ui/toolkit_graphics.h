@@ -45,8 +45,6 @@ void XorHighlight(const Rect& rect);
 void FillRect(const Rect& rect);
 // Rectangle outline in the current colour.
 void FrameRect(const Rect& rect);
-// Bar with the pattern in the current colour.
-void PatternBar(const Rect& rect, int16_t pattern);
 // A Rect with ordered corners.
 Rect MakeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // The Rect of that size around (cx, cy); half sizes by integer division.
