@@ -5,8 +5,9 @@
 // leaked past the parent segment on the left or on the right). A left leak
 // needs the run to hold xl - 1 and xl, a right leak some x <= xr and xr + 1,
 // both leaks all three, so a run of n pixels never pushes more than n
-// segments (whole open rows filled at once push three for the lot). Each pixel is filled once, so one fill pushes at most
-// 64000 + 2 segments in all, and the stack can never hold more than that.
+// segments (whole open rows filled at once push three for the lot). Each
+// pixel is filled once, so one fill pushes at most 64000 + 2 segments in all,
+// and the stack can never hold more than that.
 // With this capacity a full stack cannot happen and no reachable pixel is
 // ever left unfilled.
 #include <cstring>
@@ -123,8 +124,6 @@ inline int FillLeft(uint8_t* row, int x, uint8_t old, uint8_t colour) {
     return x;
 }
 
-// True when the whole row equals old; stops at the first 64-byte block that
-// does not.
 // Whole open rows. Filling the empty canvas is nearly all this, so it gets
 // the widest vectors the processor has, picked once at run time (the build
 // itself stays plain x86-64).
@@ -150,12 +149,7 @@ int FillOpenRowsPlain(uint8_t* canvasBytes, int y, int dy, uint8_t old, uint8_t 
     for (; y >= 0 && y < kHeight; y += dy) {
         uint8_t* const r = canvasBytes + canvas::RowTable[y];
         if (!RowAllOld(r, old)) break;
-#if defined(__SSE2__)
-        const __m128i pn = _mm_set1_epi8(static_cast<char>(colour));
-        for (int x = 0; x < kWidth; x += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(r + x), pn);
-#else
         std::memset(r, colour, kWidth);
-#endif
     }
     return y - dy;
 }
