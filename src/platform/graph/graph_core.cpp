@@ -116,6 +116,20 @@ void StrokeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ClipRect& 
     }
 }
 
+namespace {
+
+// Screen row y of the current fill pattern, all 320 pixels, in the fill and
+// background colours.
+void PatternLine(int32_t y, uint8_t* line) {
+    const State& s = gState;
+    const uint8_t bits = FillPatternRow(s.fillStyle, y & 7);
+    for (int k = 0; k < 8; ++k) line[k] = ((bits >> (7 - k)) & 1) ? s.fillColor : s.bkColor;
+    for (int have = 8; have < kWidth; have *= 2)
+        std::memcpy(line + have, line, size_t(std::min(have, kWidth - have)));
+}
+
+}  // namespace
+
 void FillSpan(int32_t y, int32_t xa, int32_t xb, const ClipRect& clip) {
     if (y < clip.y1 || y > clip.y2) return;
     if (xa > xb) std::swap(xa, xb);
@@ -132,12 +146,9 @@ void FillSpan(int32_t y, int32_t xa, int32_t xb, const ClipRect& clip) {
         std::memset(row + xa, s.bkColor, size_t(xb - xa + 1));
         return;
     }
-    const uint8_t bits = FillPatternRow(s.fillStyle, y & 7);
     // One screen row of the pattern, then a plain copy of the run.
     uint8_t line[kWidth];
-    for (int k = 0; k < 8; ++k) line[k] = ((bits >> (7 - k)) & 1) ? s.fillColor : s.bkColor;
-    for (int have = 8; have < kWidth; have *= 2)
-        std::memcpy(line + have, line, size_t(std::min(have, kWidth - have)));
+    PatternLine(y, line);
     std::memcpy(row + xa, line + xa, size_t(xb - xa + 1));
 }
 
@@ -470,14 +481,7 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     }
     // The pattern's eight screen rows once, then plain copies.
     uint8_t lines[8][kWidth];
-    for (int k = 0; k < 8 && t + k <= b; ++k) {
-        const int32_t y = t + k;
-        const uint8_t bits = FillPatternRow(s.fillStyle, y & 7);
-        uint8_t* line = lines[y & 7];
-        for (int i = 0; i < 8; ++i) line[i] = ((bits >> (7 - i)) & 1) ? s.fillColor : s.bkColor;
-        for (int have = 8; have < kWidth; have *= 2)
-            std::memcpy(line + have, line, size_t(std::min(have, kWidth - have)));
-    }
+    for (int32_t y = t; y < t + 8 && y <= b; ++y) PatternLine(y, lines[y & 7]);
     uint8_t* vram = Video();
     for (int32_t y = t; y <= b; ++y)
         std::memcpy(vram + y * kWidth + l, lines[y & 7] + l, size_t(r - l + 1));
