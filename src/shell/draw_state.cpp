@@ -1,7 +1,6 @@
 // The drawing settings and their way into the graphics library.
 #include "shell/draw_state.h"
 
-#include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "shell/colour_picker.h"
 
@@ -15,8 +14,6 @@ void InitDrawState() {
     InitPickerLayout();
     graph::SetColor(15);
     graph::SetBkColor(0);
-    devices::shellLinks.frontColour = [] { return static_cast<uint16_t>(DrawState.frontColour); };
-    devices::shellLinks.openColourPicker = [] { OpenColourPicker(DrawState.frontColour, true); };
 }
 
 void ApplyDrawState() {
