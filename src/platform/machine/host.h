@@ -64,6 +64,8 @@ void RequestClose();
 // A key held down by the host: pushed now, then repeated by the keyboard's
 // typematic (500 ms delay, 30 a second) until released. ReleaseKey(0) lets go
 // of any held key.
+constexpr uint64_t kTypematicDelayMs = 500;
+constexpr uint64_t kTypematicPeriodMs = 33;
 void HoldKey(uint8_t ascii, uint8_t scan);
 void ReleaseKey(uint8_t scan);
 // True once after the program moved the pointer itself (function 0004h): the
@@ -72,6 +74,7 @@ bool TakeMouseWarp(int& x, int& y);
 
 // ---- what the program has seen, for the script player
 uint64_t KeysConsumed();         // keys taken out of the buffer so far
+uint64_t KeysBuffered();         // keys in the buffer, not yet taken
 uint64_t MouseReads();           // reads of the mouse state so far
 bool MouseChangePending();       // a latched change not yet read
 

@@ -11,8 +11,8 @@ namespace detail {
 namespace {
 
 constexpr size_t kKeyBufferSize = 15;
-constexpr uint64_t kTypematicDelayMs = 500;
-constexpr uint64_t kTypematicPeriodMs = 33;  // 30 a second
+using host::kTypematicDelayMs;
+using host::kTypematicPeriodMs;
 
 // The driver's arrow until the program sets a shape: AND mask, then XOR mask.
 constexpr std::array<uint16_t, 16> kArrowScreen = {
@@ -293,6 +293,7 @@ bool TakeMouseWarp(int& x, int& y) {
 }
 
 uint64_t KeysConsumed() { return S().keyboard.consumed; }
+uint64_t KeysBuffered() { return S().keyboard.buffer.size(); }
 uint64_t MouseReads() { return S().mouse.reads; }
 bool MouseChangePending() { return !S().mouse.pending.empty(); }
 

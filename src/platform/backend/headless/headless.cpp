@@ -8,13 +8,13 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/machine_state.h"
 #include "platform/machine/screen.h"
 
 namespace headless {
@@ -30,7 +30,6 @@ uint64_t gTimeLimitMs = 10ull * 60ull * 1000ull;
 volatile std::sig_atomic_t gStopSignal = 0;
 constexpr uint64_t kIdleAfterScriptMs = 30ull * 1000ull;
 constexpr uint64_t kKeyGapMs = 20;
-constexpr uint64_t kTypematicMs = 33;  // 30 a second
 
 enum class StepKind { Key, Move, Press, Release, Wait, Screenshot, Vram, Dac, Text, Trace };
 
@@ -269,7 +268,7 @@ Script Parse(std::string_view text) {
             s.kind = StepKind::Key;
                 s.ascii = code->first;
                 s.scan = code->second;
-                s.gapMs = i == 0 ? kKeyGapMs : kTypematicMs;
+                s.gapMs = i == 0 ? kKeyGapMs : machine::host::kTypematicPeriodMs;
                 add(s);
             }
         } else if ((Lower(op, "move") || Lower(op, "press") || Lower(op, "release") || Lower(op, "click")) &&
@@ -426,9 +425,8 @@ private:
             switch (s.kind) {
             case StepKind::Key: {
                 if (keysSent_ && now_ < lastKeyMs_ + s.gapMs) return;
-                auto& kb = machine::detail::S().keyboard;
                 if (!PushKey(s.ascii, s.scan)) return;  // buffer full: wait for room
-                keyTarget_ = KeysConsumed() + kb.buffer.size();
+                keyTarget_ = KeysConsumed() + KeysBuffered();
                 lastKeyMs_ = now_;
                 keysSent_ = true;
                 lastInput_ = Seen::Key;
