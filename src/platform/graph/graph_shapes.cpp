@@ -136,8 +136,14 @@ void EllipseFill(int32_t cx, int32_t cy, uint16_t rx, uint16_t ry, const Sweep& 
             FillSpan(y, xa, xb, clip);
             continue;
         }
-        for (int32_t x = xa; x <= xb; ++x)
-            if (InSweep(PointAngle(x - cx, y - cy, rx, ry), sweep)) FillSpan(y, x, x, clip);
+        // The row's pixels inside the sweep, one span for each run of them.
+        auto inside = [&](int32_t x) { return InSweep(PointAngle(x - cx, y - cy, rx, ry), sweep); };
+        for (int32_t x = xa; x <= xb; ++x) {
+            if (!inside(x)) continue;
+            const int32_t first = x;
+            while (x < xb && inside(x + 1)) ++x;
+            FillSpan(y, first, x, clip);
+        }
     }
 }
 
