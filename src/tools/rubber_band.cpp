@@ -23,18 +23,27 @@ void XorOutline(Outline outline, Point16 a, Point16 b) {
     devices::ShowPointer();
 }
 
+namespace {
+
+// The band's end to p: its outline drawn again in XOR is gone, the new one shows.
+void MoveBand(Outline outline, Point16 p) {
+    devices::HidePointer();
+    graph::SetWriteMode(graph::XORPut);
+    outline(Points.pointA, Points.pointB);
+    outline(Points.pointA, p);
+    devices::ShowPointer();
+    Points.pointB = p;
+}
+
+}  // namespace
+
 bool FollowDrag(Outline outline) {
     bool moved = false;
     do {
         Poll();
         const Point16 p = Pointer();
         if (!SamePoint(p, Points.pointB)) {
-            devices::HidePointer();
-            graph::SetWriteMode(graph::XORPut);
-            outline(Points.pointA, Points.pointB);
-            outline(Points.pointA, p);
-            devices::ShowPointer();
-            Points.pointB = p;
+            MoveBand(outline, p);
             moved = true;
         }
     } while (ButtonState() == 1);
@@ -104,6 +113,25 @@ void PlaceThirdPoint(int16_t kind) {
     Points.pointB = Points.pointC = Points.pointA;
 }
 
+// The three-point protocol: a drag with the guide band fixes pointA and
+// pointB, endDrag runs on its release, then the third point places figure.
+void FigureTool(int16_t figure, Outline guide, void (*endDrag)()) {
+    BeginTool();
+    Points.pointB = Points.pointC = Points.pointA;
+    for (;;) {
+        Poll();
+        if (ButtonState() == 1) {
+            StartDrag();
+            Points.pointC = Points.pointA;
+            FollowDrag(guide);
+            endDrag();
+        } else if (!SamePoint(Points.pointB, Points.pointA)) {
+            PlaceThirdPoint(figure);
+        }
+        if (Cancelled()) return;
+    }
+}
+
 }  // namespace
 
 void DrawThreePointFigure(int16_t kind, Point16 a, Point16 b, Point16 c) {
@@ -134,43 +162,20 @@ void LineTool(int16_t kind) { OneDragTool(kind, LineOutline); }
 void RectangleTool(int16_t kind) { OneDragTool(kind, RectangleOutline); }
 
 void ThreePointTool(int16_t kind) {
-    BeginTool();
-    Points.pointB = Points.pointC = Points.pointA;
-    for (;;) {
-        Poll();
-        if (ButtonState() == 1) {
-            StartDrag();
-            Points.pointC = Points.pointA;
-            FollowDrag(LineOutline);
-            // A guide of zero length showed nothing and leaves nothing.
-            if (!SamePoint(Pointer(), Points.pointA))
-                XorOutline(LineOutline, Points.pointA, Pointer());
-        } else if (!SamePoint(Points.pointB, Points.pointA)) {
-            PlaceThirdPoint(kind);
-        }
-        if (Cancelled()) return;
-    }
+    FigureTool(kind, LineOutline, [] {
+        // A guide of zero length showed nothing and leaves nothing.
+        if (!SamePoint(Pointer(), Points.pointA)) XorOutline(LineOutline, Points.pointA, Pointer());
+    });
 }
 
 void TriangleTool() { ThreePointTool(kTriangle); }
 
 void PyramidTool() {
-    BeginTool();
-    Points.pointB = Points.pointC = Points.pointA;
-    for (;;) {
-        Poll();
-        if (ButtonState() == 1) {
-            StartDrag();
-            Points.pointC = Points.pointA;
-            FollowDrag(RectangleOutline);
-            XorOutline(RectangleOutline, Points.pointA, Points.pointB);
-            CommitShape(kRectangle, Points.pointA, Points.pointB.x, Points.pointB.y,
-                        graph::CopyPut, false);
-        } else if (!SamePoint(Points.pointB, Points.pointA)) {
-            PlaceThirdPoint(kPyramidFigure);
-        }
-        if (Cancelled()) return;
-    }
+    FigureTool(kPyramidFigure, RectangleOutline, [] {
+        XorOutline(RectangleOutline, Points.pointA, Points.pointB);
+        CommitShape(kRectangle, Points.pointA, Points.pointB.x, Points.pointB.y, graph::CopyPut,
+                    false);
+    });
 }
 
 void PolygonTool() {
@@ -188,12 +193,7 @@ void PolygonTool() {
             started = true;
         }
         if (!SamePoint(p, Points.pointB) && down && started) {
-            devices::HidePointer();
-            graph::SetWriteMode(graph::XORPut);
-            LineOutline(Points.pointA, Points.pointB);
-            LineOutline(Points.pointA, p);
-            devices::ShowPointer();
-            Points.pointB = p;
+            MoveBand(LineOutline, p);
         } else if (!SamePoint(Points.pointB, Points.pointA) && started &&
                    SamePoint(p, Points.pointB) && !down) {
             XorOutline(LineOutline, Points.pointA, Points.pointB);
