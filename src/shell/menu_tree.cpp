@@ -1,7 +1,6 @@
 // The menu tree and the dispatch table from (bar title, item) to command.
 #include "shell/menu_tree.h"
 
-#include <initializer_list>
 #include <string>
 
 #include "canvas/palette.h"
@@ -25,12 +24,6 @@ bool (*CommandFilter)(int16_t title, int16_t item) = nullptr;
 namespace {
 
 int16_t statusWord = 0;  // receives the toolkit's statuses; never read
-
-void Build(ui::MenuRecord& menu, int16_t count, std::initializer_list<const char*> items) {
-    ui::NewMenu(count, menu, statusWord);
-    int16_t i = 1;
-    for (const char* text : items) ui::SetItemText(menu, i++, text);
-}
 
 // scReen item 7: the item's own text is the state of the grey view.
 void GreyToggle() {
@@ -112,6 +105,12 @@ const DispatchEntry kDispatch[] = {
 
 }  // namespace
 
+void BuildMenu(ui::MenuRecord& menu, std::initializer_list<const char*> items) {
+    ui::NewMenu(static_cast<int16_t>(items.size()), menu, statusWord);
+    int16_t i = 1;
+    for (const char* text : items) ui::SetItemText(menu, i++, text);
+}
+
 void BuildMenus() {
     ui::NewMenu(7, MenuBar, statusWord);
     const char* titles[] = {"File", "Edit", "Set", "Draw", "draw_C", "scReen"};
@@ -121,17 +120,17 @@ void BuildMenus() {
     MenuBar.rightX = graph::GetMaxX();
     MenuBar.title.clear();
 
-    Build(FileMenu, 6, {"Load", "Save", "saveAs", "laser_Print", "simple_prinT", "Quit"});
-    Build(EditMenu, 9, {"Undo", "Cut", "coPy", "paSte", "Inverse", "Rotate", "Horizon", "Vertical", "scaleXy"});
-    Build(DrawMenu, 11, {"Draw", "Line", "Rectangle", "Triangle", "Spray", "Brush", "Flood", "dupArea", "Pyramid",
+    BuildMenu(FileMenu, {"Load", "Save", "saveAs", "laser_Print", "simple_prinT", "Quit"});
+    BuildMenu(EditMenu, {"Undo", "Cut", "coPy", "paSte", "Inverse", "Rotate", "Horizon", "Vertical", "scaleXy"});
+    BuildMenu(DrawMenu, {"Draw", "Line", "Rectangle", "Triangle", "Spray", "Brush", "Flood", "dupArea", "Pyramid",
                          "polyGon", "duppOint"});
-    Build(DrawCMenu, 8, {"Spline", "Bline", "Circle", "Ellipse", "Arc", "Text", "aRrow", "wideLine"});
-    Build(ScreenMenu, 10, {"zooM 4x", "Zoom 8x", "Clear", "flipX", "flipY", "Inverse", "Grayscale", "cyclE",
+    BuildMenu(DrawCMenu, {"Spline", "Bline", "Circle", "Ellipse", "Arc", "Text", "aRrow", "wideLine"});
+    BuildMenu(ScreenMenu, {"zooM 4x", "Zoom 8x", "Clear", "flipX", "flipY", "Inverse", "Grayscale", "cyclE",
                            "Shrink", "cartooN"});
-    Build(SetMenu, 8, {"Arrow_size", "arrow_Width", ">line_Style", ">Pattern", ">brush_Type", ">color_Back",
-                       ">color_Front", ">font_scalE"});
-    Build(FontMenu, 3, {">Type", "Scale", "X_y"});
-    Build(TypefaceMenu, 4, {"Triplex", "Sansserif", "Gothic", "Small"});
+    BuildMenu(SetMenu, {"Arrow_size", "arrow_Width", ">line_Style", ">Pattern", ">brush_Type", ">color_Back",
+                        ">color_Front", ">font_scalE"});
+    BuildMenu(FontMenu, {">Type", "Scale", "X_y"});
+    BuildMenu(TypefaceMenu, {"Triplex", "Sansserif", "Gothic", "Small"});
 }
 
 ui::MenuRecord* PullDownOf(int16_t title) {

@@ -1,6 +1,8 @@
 // The menu bar, its pull-downs and the font menus, built once at start-up.
 #pragma once
 
+#include <initializer_list>
+
 #include "ui/menu.h"
 
 namespace shell {
@@ -11,6 +13,9 @@ extern ui::MenuRecord FontMenu, TypefaceMenu;
 
 // The bar's caption.
 constexpr const char* kBarCaption = "CPAD 1.10";
+
+// A new menu holding these item texts, in order.
+void BuildMenu(ui::MenuRecord& menu, std::initializer_list<const char*> items);
 
 // Builds every menu with its item texts (start-up step 10, before the settings menus).
 void BuildMenus();

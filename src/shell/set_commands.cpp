@@ -1,7 +1,6 @@
 // The Set menu's commands and the second-level menus of settings and printing.
 #include "shell/set_commands.h"
 
-#include <initializer_list>
 #include <string>
 
 #include "devices/input.h"
@@ -22,14 +21,6 @@ ui::MenuRecord BrushMenu;
 ui::MenuRecord ColourMenu;
 
 namespace {
-
-int16_t statusWord = 0;  // receives the toolkit's statuses; never read
-
-void Build(ui::MenuRecord& menu, std::initializer_list<const char*> items) {
-    ui::NewMenu(static_cast<int16_t>(items.size()), menu, statusWord);
-    int16_t i = 1;
-    for (const char* text : items) ui::SetItemText(menu, i++, text);
-}
 
 // A whole number in lo..hi, as the entry line gave it.
 bool WholeInRange(const std::string& text, int32_t lo, int32_t hi, int32_t& value) {
@@ -59,14 +50,14 @@ void CloseMenusAndWait() {
 }  // namespace
 
 void BuildSettingsMenus() {
-    Build(LaserQualityMenu, {"A_5_level/75dpi", "B_16_level/150dpi", "C_64_level/300dpi"});
-    Build(PrintTargetMenu, {"Laserjet", "Inverse", "Dotmatrix", "Eps-24pin", "Scale", "Window"});
-    Build(LineStyleMenu, {"Solid", "Dotted", "Center", "dAshed", "cusTom", "solId_t", "dOt_t", "ceNter_t",
-                          "dasH_t", "cUst_t"});
-    Build(PatternMenu, {"Empty", "Solid", "Line", "lTslash", "slAsh", "bKslash", "ltBlslh", "Hatch", "Xhatch"});
-    Build(BrushMenu, {"Square", "Circle", "s_squarE", "s_cIrcle", "siZe"});
-    Build(ColourMenu, {"blacK", "Blue", "Green", "Cyan", "Red", "Magenta", "browN", "lH_gray", "grAy", "l_blUe",
-                       "l_grEen", "lT_cyan", "L_red", "lI_mage", "Yellow", "White"});
+    BuildMenu(LaserQualityMenu, {"A_5_level/75dpi", "B_16_level/150dpi", "C_64_level/300dpi"});
+    BuildMenu(PrintTargetMenu, {"Laserjet", "Inverse", "Dotmatrix", "Eps-24pin", "Scale", "Window"});
+    BuildMenu(LineStyleMenu, {"Solid", "Dotted", "Center", "dAshed", "cusTom", "solId_t", "dOt_t", "ceNter_t",
+                              "dasH_t", "cUst_t"});
+    BuildMenu(PatternMenu, {"Empty", "Solid", "Line", "lTslash", "slAsh", "bKslash", "ltBlslh", "Hatch", "Xhatch"});
+    BuildMenu(BrushMenu, {"Square", "Circle", "s_squarE", "s_cIrcle", "siZe"});
+    BuildMenu(ColourMenu, {"blacK", "Blue", "Green", "Cyan", "Red", "Magenta", "browN", "lH_gray", "grAy", "l_blUe",
+                           "l_grEen", "lT_cyan", "L_red", "lI_mage", "Yellow", "White"});
 }
 
 void ArrowCommand(int16_t which) {
