@@ -197,6 +197,28 @@ Script Parse(std::string_view text) {
             sc.steps.push_back(s);
             stepsStarted = true;
         };
+        auto addKey = [&](uint8_t ascii, uint8_t scan, uint64_t gapMs = kKeyGapMs) {
+            Step s;
+            s.kind = StepKind::Key;
+            s.ascii = ascii;
+            s.scan = scan;
+            s.gapMs = gapMs;
+            add(s);
+        };
+        auto addMove = [&](const std::string& x, const std::string& y) {
+            Step s;
+            s.kind = StepKind::Move;
+            s.x = int(Number(x, lineNo, "x"));
+            s.y = int(Number(y, lineNo, "y"));
+            if (s.x > 319 || s.y > 199) throw ParseError{where + "position outside 0..319 x 0..199"};
+            add(s);
+        };
+        auto addButton = [&](StepKind k, uint16_t button) {
+            Step s;
+            s.kind = k;
+            s.button = button;
+            add(s);
+        };
         auto file = [&](StepKind k) {
             need(2);
             Step s;
@@ -240,22 +262,14 @@ Script Parse(std::string_view text) {
                 std::string k = t[i][0] == '"' ? t[i].substr(1) : t[i];
                 auto code = KeyCode(k);
                 if (!code) throw ParseError{where + "unknown key '" + k + "'"};
-                Step s;
-            s.kind = StepKind::Key;
-                s.ascii = code->first;
-                s.scan = code->second;
-                add(s);
+                addKey(code->first, code->second);
             }
         } else if (Lower(op, "type")) {
             need(2);
             if (t[1][0] != '"') throw ParseError{where + "type takes a string in double quotes"};
             for (size_t i = 1; i < t[1].size(); ++i) {
-                Step s;
-            s.kind = StepKind::Key;
-                s.ascii = uint8_t(t[1][i]);
                 auto code = KeyCode(std::string(1, t[1][i]));
-                s.scan = code ? code->second : 0;
-                add(s);
+                addKey(uint8_t(t[1][i]), code ? code->second : 0);
             }
         } else if (Lower(op, "repeat")) {
             need(3);
@@ -263,50 +277,23 @@ Script Parse(std::string_view text) {
             if (!code) throw ParseError{where + "unknown key '" + t[1] + "'"};
             uint64_t n = Number(t[2], lineNo, "repeat count");
             if (n > 100000) throw ParseError{where + "repeat count too large"};
-            for (uint64_t i = 0; i < n; ++i) {
-                Step s;
-            s.kind = StepKind::Key;
-                s.ascii = code->first;
-                s.scan = code->second;
-                s.gapMs = i == 0 ? kKeyGapMs : machine::host::kTypematicPeriodMs;
-                add(s);
-            }
+            for (uint64_t i = 0; i < n; ++i)
+                addKey(code->first, code->second, i == 0 ? kKeyGapMs : machine::host::kTypematicPeriodMs);
         } else if ((Lower(op, "move") || Lower(op, "press") || Lower(op, "release") || Lower(op, "click")) &&
                    !sc.settings.mouse) {
             throw ParseError{where + "'" + op + "' needs the mouse driver (the script says mouse off)"};
         } else if (Lower(op, "move")) {
             need(3);
-            Step s;
-            s.kind = StepKind::Move;
-            s.x = int(Number(t[1], lineNo, "x"));
-            s.y = int(Number(t[2], lineNo, "y"));
-            if (s.x > 319 || s.y > 199) throw ParseError{where + "position outside 0..319 x 0..199"};
-            add(s);
+            addMove(t[1], t[2]);
         } else if (Lower(op, "press") || Lower(op, "release")) {
             need(2);
-            Step s;
-            s.kind = Lower(op, "press") ? StepKind::Press : StepKind::Release;
-            s.button = Button(t[1], lineNo);
-            add(s);
+            addButton(Lower(op, "press") ? StepKind::Press : StepKind::Release, Button(t[1], lineNo));
         } else if (Lower(op, "click")) {
             if (t.size() != 2 && t.size() != 4) throw ParseError{where + "click takes B or B X Y"};
             uint16_t b = Button(t[1], lineNo);
-            if (t.size() == 4) {
-                Step m;
-            m.kind = StepKind::Move;
-                m.x = int(Number(t[2], lineNo, "x"));
-                m.y = int(Number(t[3], lineNo, "y"));
-                if (m.x > 319 || m.y > 199) throw ParseError{where + "position outside 0..319 x 0..199"};
-                add(m);
-            }
-            Step p;
-            p.kind = StepKind::Press;
-            p.button = b;
-            add(p);
-            Step r;
-            r.kind = StepKind::Release;
-            r.button = b;
-            add(r);
+            if (t.size() == 4) addMove(t[2], t[3]);
+            addButton(StepKind::Press, b);
+            addButton(StepKind::Release, b);
         } else if (Lower(op, "wait")) {
             need(2);
             Step s;
