@@ -8,10 +8,14 @@
 
 namespace tools {
 
+namespace {
+
 // sin(0, 6, ..., 90 degrees) x 1024; the last entry stays 1023 so products fit
 // the old 16-bit shifts and the rightmost point is one pixel short of rx.
-const int16_t SineTable[16] = {0,   107, 213, 316, 417, 512, 602,  685,
-                               761, 828, 887, 936, 974, 1001, 1019, 1023};
+constexpr int16_t SineTable[16] = {0,   107, 213, 316, 417, 512, 602,  685,
+                                   761, 828, 887, 936, 974, 1001, 1019, 1023};
+
+}  // namespace
 
 int32_t RoundHalfAway(double v) {
     double r = std::round(v);  // std::round already rounds halves away from zero

@@ -168,8 +168,6 @@ void ThreePointTool(int16_t kind) {
     });
 }
 
-void TriangleTool() { ThreePointTool(kTriangle); }
-
 void PyramidTool() {
     FigureTool(kPyramidFigure, RectangleOutline, [] {
         XorOutline(RectangleOutline, Points.pointA, Points.pointB);

@@ -44,7 +44,6 @@ void FreehandTool();
 void LineTool(int16_t kind);          // kLine, kArrow, kWideLine
 void RectangleTool(int16_t kind);     // kRectangle
 void ThreePointTool(int16_t kind);    // kTriangle, kSpline, kBline
-void TriangleTool();                  // ThreePointTool(kTriangle)
 void SprayTool();
 void BrushTool();
 void FloodTool();
@@ -72,7 +71,6 @@ constexpr int kFillStackCapacity = 64000 + 2;
 // The most segments the last SeedFill held at once.
 int SeedFillPeakDepth();
 
-extern const int16_t SineTable[16];
 void PolyEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry);
 void CircleOutline(int16_t ax, int16_t ay, int16_t bx, int16_t by);
 void BezierCurve(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
