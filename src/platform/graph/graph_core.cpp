@@ -187,9 +187,6 @@ namespace {
 
 void SetResult(int16_t code) { S().result = code; }
 
-int32_t ToScreenX(int32_t x) { return int32_t(S().view.x1) + x; }
-int32_t ToScreenY(int32_t y) { return int32_t(S().view.y1) + y; }
-
 void LineScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     StrokeLine(x1, y1, x2, y2, DrawClip(), S().linePattern, S().thickness == ThickWidth);
 }

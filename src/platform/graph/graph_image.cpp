@@ -54,8 +54,8 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer) {
     out[2] = uint8_t(h);
     out[3] = uint8_t(h >> 8);
     uint8_t* pixels = out + kHeaderBytes;
-    const int32_t left = int32_t(S().view.x1) + std::min(x1, x2);
-    const int32_t top = int32_t(S().view.y1) + std::min(y1, y2);
+    const int32_t left = ToScreenX(std::min(x1, x2));
+    const int32_t top = ToScreenY(std::min(y1, y2));
     const int32_t xa = std::max(left, 0), xb = std::min<int32_t>(left + int32_t(w) - 1, kWidth - 1);
     const int32_t ya = std::max(top, 0), yb = std::min<int32_t>(top + int32_t(h) - 1, kHeight - 1);
     if (xa != left || yb - ya + 1 != int32_t(h) || xb - xa + 1 != int32_t(w))
@@ -74,8 +74,8 @@ void PutImage(int16_t x, int16_t y, const void* buffer, int16_t op) {
     const uint32_t h = in[2] | uint32_t(in[3]) << 8;
     if (w == 0 || h == 0 || kHeaderBytes + uint64_t(w) * h > 0xFFFF) return;
     const uint8_t* pixels = in + kHeaderBytes;
-    const int32_t left = int32_t(S().view.x1) + x;
-    const int32_t top = int32_t(S().view.y1) + y;
+    const int32_t left = ToScreenX(x);
+    const int32_t top = ToScreenY(y);
     const ClipRect clip = DrawClip();
     const int32_t xa = std::max(left, clip.x1);
     const int32_t xb = std::min<int32_t>(left + int32_t(w) - 1, clip.x2);

@@ -72,6 +72,10 @@ State& S();
 
 uint8_t* Video();
 
+// Viewport coordinates to screen coordinates.
+inline int32_t ToScreenX(int32_t x) { return int32_t(S().view.x1) + x; }
+inline int32_t ToScreenY(int32_t y) { return int32_t(S().view.y1) + y; }
+
 // The window primitives are clipped to: the viewport when clipping is on,
 // otherwise the screen.
 ClipRect DrawClip();

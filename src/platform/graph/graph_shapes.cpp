@@ -14,9 +14,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int32_t ToScreenX(int32_t x) { return int32_t(S().view.x1) + x; }
-int32_t ToScreenY(int32_t y) { return int32_t(S().view.y1) + y; }
-
 uint16_t AspectRadius(uint16_t r) {
     return uint16_t((uint32_t(r) * kAspectX + kAspectY / 2) / kAspectY);
 }

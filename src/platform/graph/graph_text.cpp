@@ -352,7 +352,7 @@ void GetTextSettings(TextSettingsType& settings) {
 
 void OutText(std::string_view text) {
     State& s = S();
-    const int32_t x = int32_t(s.view.x1) + s.cpX, y = int32_t(s.view.y1) + s.cpY;
+    const int32_t x = ToScreenX(s.cpX), y = ToScreenY(s.cpY);
     TraceText(x, y, text);
     DrawText(x, y, text);
     if (s.direction == HorizDir && s.horiz == LeftText)
@@ -360,8 +360,7 @@ void OutText(std::string_view text) {
 }
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
-    const State& s = S();
-    const int32_t sx = int32_t(s.view.x1) + x, sy = int32_t(s.view.y1) + y;
+    const int32_t sx = ToScreenX(x), sy = ToScreenY(y);
     TraceText(sx, sy, text);
     DrawText(sx, sy, text);
 }
