@@ -7,6 +7,7 @@
 
 #include "platform/backend/sdl/window.h"
 #include "platform/machine/host.h"
+#include "platform/machine/screen.h"
 #include "shell/program.h"
 
 namespace {
@@ -34,7 +35,7 @@ fs::path UnifontPath(const fs::path& dataDir) {
     if (const char* env = std::getenv("CHROMAPAD_UNIFONT"); env && *env) return env;
     std::error_code ec;
     if (fs::is_regular_file(dataDir / "unifont.hex", ec)) return dataDir / "unifont.hex";
-    return "/usr/share/unifont/unifont.hex";
+    return machine::screen::kUnifontPath;
 }
 
 }  // namespace

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "platform/machine/host.h"
+#include "platform/machine/screen.h"
 
 namespace sdl {
 
 struct WindowOptions {
-    std::filesystem::path unifont = "/usr/share/unifont/unifont.hex";  // text-mode glyphs
+    std::filesystem::path unifont = machine::screen::kUnifontPath;  // text-mode glyphs
     int width = 960;   // 3 x 320, 3.6 x 200: the picture at 4:3
     int height = 720;
 };
