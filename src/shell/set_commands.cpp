@@ -142,16 +142,10 @@ void FontCommand() {
     }
     if (sub == 1) {
         int16_t t = RunBeside(FontMenu, TypefaceMenu);
-        if (t <= 0) {
-            ui::CloseAllAreas();
-        } else {
-            static constexpr int16_t kFontOf[] = {0, 1, 3, 4, 2};
-            if (t <= 4) DrawState.textFont = kFontOf[t];
-            ui::CloseAllAreas();
-            devices::WaitRelease(1);
-        }
+        static constexpr int16_t kFontOf[] = {0, 1, 3, 4, 2};
+        if (t >= 1 && t <= 4) DrawState.textFont = kFontOf[t];
         ui::CloseAllAreas();
-        ui::CloseAllAreas();
+        if (t > 0) devices::WaitRelease(1);
         devices::WaitRelease(1);
     } else if (sub == 2) {
         TextScaleCommand();
