@@ -72,10 +72,9 @@ void MainLoop() {
             ui::CloseTopArea(statusWord);
             continue;
         }
-        if (status > 0) continue;
         int16_t item = -1;
         ui::MenuChoice(item, *menu);
-        if (item == -1 || item <= 0) {
+        if (item <= 0) {
             ui::CloseTopArea(statusWord);
             continue;
         }
