@@ -19,12 +19,6 @@ struct Palette {
 };
 static_assert(sizeof(Palette) == 1024);
 
-// 256 x (red, green, blue), 768 bytes: the form picture files exchange.
-struct PackedPalette {
-    uint8_t rgb[768];
-};
-static_assert(sizeof(PackedPalette) == 768);
-
 constexpr uint16_t kPaletteBytes = 1024;
 
 // The user's colours: DAC contents at start, when the grey view goes on and
