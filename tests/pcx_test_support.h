@@ -21,6 +21,7 @@
 #include "pcx/pcx_codec.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "support/startup_steps.h"
 
 namespace pcxtest {
 
@@ -179,10 +180,7 @@ inline bool ReadPalettePng(const fs::path& path, Picture& p) {
 class MachineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("pcxtest-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testing_support::TestScratchDir("pcxtest");
         machine::Settings settings;
         settings.currentDir = dir_;
         settings.dataDir = dir_ / "no-data";
@@ -208,7 +206,6 @@ protected:
         return names;
     }
     fs::path dir_;
-    static inline int counter_ = 0;
 };
 
 }  // namespace pcxtest
