@@ -453,7 +453,6 @@ void Carry(Registers& r, uint16_t error) {
 }  // namespace
 
 void Int21Files(Registers& r) {
-    State& s = S();
     switch (r.ah) {
     case 0x0C:
         FlushKeyboard();
@@ -540,7 +539,6 @@ void Int21Files(Registers& r) {
         break;
     }
     default:
-        (void)s;
         break;
     }
 }

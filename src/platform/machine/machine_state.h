@@ -120,7 +120,6 @@ struct State {
     uint8_t dacLatch[3] = {0, 0, 0};
     uint8_t dacState = 0;                // 3C7h read: 0 write mode, 3 read mode
     uint64_t displayVersion = 0;
-    uint32_t videoChecksumHint = 0;
 
     // console
     int cursorX = 0, cursorY = 0;        // 0-based
