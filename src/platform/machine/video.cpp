@@ -229,10 +229,7 @@ void PortOut8(uint16_t port, uint8_t value) {
 
 void ClrScr() {
     State& s = S();
-    for (int i = 0; i < 80 * 25; ++i) {
-        Segment(kTextSegment)[i * 2] = ' ';
-        Segment(kTextSegment)[i * 2 + 1] = s.textAttr;
-    }
+    ClearText(s.textAttr);
     s.cursorX = s.cursorY = 0;
     BumpDisplay();
 }
