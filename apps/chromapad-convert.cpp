@@ -27,12 +27,12 @@ constexpr int kWidth = 320, kHeight = 200;
 
 const char* gProgram = "chromapad-convert";
 
+void Note(const std::string& message) { std::fprintf(stderr, "%s: %s\n", gProgram, message.c_str()); }
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", gProgram, message.c_str());
+    Note(message);
     return 1;
 }
-
-void Note(const std::string& message) { std::fprintf(stderr, "%s: %s\n", gProgram, message.c_str()); }
 
 std::string Lower(std::string s) {
     for (char& c : s) c = char(std::tolower(uint8_t(c)));
