@@ -75,7 +75,9 @@ TEST(ToolsProgram, LineFromTheMenuWithTheKeyboardAlone) {
         for (int x = 0; x < 320; ++x) {
             const bool line = x >= 105 && x <= 122 && y >= 104 && y <= 106;
             const bool arrow = x >= 122 && x <= 134 && y >= 106 && y <= 118;
-            if (!line && !arrow) ASSERT_EQ(At(r.vram, x, y), 0) << x << "," << y;
+            if (!line && !arrow) {
+                ASSERT_EQ(At(r.vram, x, y), 0) << x << "," << y;
+            }
         }
     int bar = 0;
     for (int x = 0; x < 320; ++x) bar += At(r.vram, x, 8) != 0;

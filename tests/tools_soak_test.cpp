@@ -415,7 +415,9 @@ TEST(ToolsSoak, NearlyFullHeap) {
         const std::string session = Session(room, {.avoidYes = true}).Build(15000);
         SoakResult s = Soak(session, "ems off\n", room);
         ExpectCleanEnd(s, "room " + std::to_string(room), room > 5000);
-        if (room > 20000) EXPECT_GT(s.run.Count("prompt "), 20) << room;
+        if (room > 20000) {
+            EXPECT_GT(s.run.Count("prompt "), 20) << room;
+        }
     }
 }
 
