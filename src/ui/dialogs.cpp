@@ -21,16 +21,6 @@ namespace {
 
 using devices::keyEvent;
 
-void Fill(const Rect& r, uint16_t colour) {
-    graph::SetColor(colour);
-    FillRect(r);
-}
-
-void Frame(const Rect& r, uint16_t colour) {
-    graph::SetColor(colour);
-    FrameRect(r);
-}
-
 // Pixels the held button marked outside the box, put back when it closes.
 struct Mark {
     int16_t x, y;
@@ -88,12 +78,12 @@ bool AskYesNo(std::string_view question) {
     graph::SetTextJustify(graph::LeftText, graph::TopText);
     graph::SetWriteMode(graph::CopyPut);
     graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-    Fill(box, static_cast<uint16_t>(scheme.panelColour));
-    Fill(yesCell, 0);
-    Fill(noCell, 0);
-    Frame(box, 4);
-    Frame(yesCell, 4);
-    Frame(noCell, 4);
+    FillRect(box, scheme.panelColour);
+    FillRect(yesCell, 0);
+    FillRect(noCell, 0);
+    FrameRect(box, 4);
+    FrameRect(yesCell, 4);
+    FrameRect(noCell, 4);
     graph::SetColor(15);
     graph::MoveTo(91, 137);
     ShowText("Yes");
@@ -141,7 +131,7 @@ bool AskYesNo(std::string_view question) {
         }
     }
     devices::HidePointer();
-    Fill(answer ? yesCell : noCell, 15);
+    FillRect(answer ? yesCell : noCell, 15);
     devices::ShowPointer();
     machine::Delay(100);
     if (saved) {

@@ -42,16 +42,6 @@ struct DrawGuard {
     }
 };
 
-void FillIn(const Rect& r, int16_t colour) {
-    graph::SetColor(static_cast<uint16_t>(colour));
-    FillRect(r);
-}
-
-void FrameIn(const Rect& r, int16_t colour) {
-    graph::SetColor(static_cast<uint16_t>(colour));
-    FrameRect(r);
-}
-
 Rect Offset(const Rect& r, int16_t dx, int16_t dy) {
     return Rect{static_cast<int16_t>(r.x1 + dx), static_cast<int16_t>(r.y1 + dy),
                 static_cast<int16_t>(r.x2 + dx), static_cast<int16_t>(r.y2 + dy)};
@@ -367,7 +357,7 @@ void DrawItemText(std::string_view text, uint16_t hotColour, uint16_t textColour
         // No colour to spare: the letter sits in a small inverted box.
         Rect cell{hotX, static_cast<int16_t>(startY - LineHeight() + 3),
                   static_cast<int16_t>(hotX + TextWidthOf(letter)), startY};
-        FillIn(cell, scheme.panelColour);
+        FillRect(cell, scheme.panelColour);
         graph::SetColor(textColour);
         graph::MoveTo(hotX, startY);
         ShowText(letter);
@@ -397,8 +387,8 @@ void DrawMenuBar(MenuRecord& bar, bool saveUnder) {
     // drawn, and its hot letters still work.
     bar.shown = !saveUnder || SaveUnder(bar.box, bar.shadow);
     if (!bar.shown) return;
-    if (bar.shadow) FillIn(Offset(bar.box, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
-    FillIn(bar.box, scheme.panelColour);
+    if (bar.shadow) FillRect(Offset(bar.box, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
+    FillRect(bar.box, scheme.panelColour);
     graph::MoveTo(static_cast<int16_t>(bar.x + scheme.marginX), static_cast<int16_t>(bar.y + LineHeight()));
     for (int16_t i = 1; i <= bar.count; ++i) {
         std::string title(ItemText(bar, i));
@@ -406,7 +396,7 @@ void DrawMenuBar(MenuRecord& bar, bool saveUnder) {
         if (i < bar.count) title += "  ";
         DrawItemText(title, static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
     }
-    FrameIn(bar.box, scheme.frameColour);
+    FrameRect(bar.box, scheme.frameColour);
 }
 
 void DrawBarCaption(const Rect& rect, std::string_view caption) {
@@ -414,7 +404,7 @@ void DrawBarCaption(const Rect& rect, std::string_view caption) {
     int16_t w = static_cast<int16_t>(TextWidthOf(std::string(caption) + "XX"));
     Rect box = rect;
     box.x1 = static_cast<int16_t>(rect.x2 - w);
-    FillIn(box, scheme.captionBack);
+    FillRect(box, scheme.captionBack);
     graph::MoveTo(box.x1, static_cast<int16_t>(rect.y2 - 4));
     graph::SetColor(static_cast<uint16_t>(scheme.captionText));
     ShowText(caption);
@@ -517,9 +507,9 @@ void OpenMenu(MenuRecord& menu, bool saveUnder) {
     menu.rightX = menu.box.x2;
     menu.shown = !saveUnder || SaveUnder(menu.box, menu.shadow);
     if (!menu.shown) return;
-    if (menu.shadow) FillIn(Offset(menu.box, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
-    FillIn(menu.box, scheme.panelColour);
-    FrameIn(menu.box, scheme.frameColour);
+    if (menu.shadow) FillRect(Offset(menu.box, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
+    FillRect(menu.box, scheme.panelColour);
+    FrameRect(menu.box, scheme.frameColour);
     for (int16_t i = menu.firstShown; i <= menu.lastShown; ++i) {
         int16_t tx = static_cast<int16_t>(menu.x + scheme.marginX);
         int16_t ty = static_cast<int16_t>(menu.y + scheme.marginY + i * lh);
@@ -536,7 +526,7 @@ void OpenMenu(MenuRecord& menu, bool saveUnder) {
             int16_t tw = static_cast<int16_t>(TextWidthOf(text));
             Rect r{tx, static_cast<int16_t>(ty + 3 - (lh - scheme.marginY)), static_cast<int16_t>(tx + tw),
                    static_cast<int16_t>(ty + 3)};
-            FillIn(r, scheme.panelColour);
+            FillRect(r, scheme.panelColour);
             graph::MoveTo(tx, ty);
             graph::SetColor(static_cast<uint16_t>(scheme.textColour));
             ShowText(text);
@@ -565,8 +555,8 @@ void DrawTitleBar(MenuRecord& menu, bool saveUnder) {
         return;
     }
     if (menu.shadow)
-        FillIn(Offset(menu.titleBar, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
-    FillIn(menu.titleBar, scheme.labelBack);
+        FillRect(Offset(menu.titleBar, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
+    FillRect(menu.titleBar, scheme.labelBack);
     int16_t base = static_cast<int16_t>(menu.titleBar.y2 - 2);
     int16_t tw = static_cast<int16_t>(TextWidthOf(menu.title));
     graph::SetColor(static_cast<uint16_t>(scheme.labelText));

@@ -139,6 +139,16 @@ void FillRect(const Rect& rect) {
 
 void FrameRect(const Rect& rect) { graph::Rectangle(rect.x1, rect.y1, rect.x2, rect.y2); }
 
+void FillRect(const Rect& rect, int16_t colour) {
+    graph::SetColor(static_cast<uint16_t>(colour));
+    FillRect(rect);
+}
+
+void FrameRect(const Rect& rect, int16_t colour) {
+    graph::SetColor(static_cast<uint16_t>(colour));
+    FrameRect(rect);
+}
+
 Rect MakeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Rect r;
     r.x1 = x1 < x2 ? x1 : x2;

@@ -45,6 +45,9 @@ void XorHighlight(const Rect& rect);
 void FillRect(const Rect& rect);
 // Rectangle outline in the current colour.
 void FrameRect(const Rect& rect);
+// The same two in a scheme colour, which stays the current colour.
+void FillRect(const Rect& rect, int16_t colour);
+void FrameRect(const Rect& rect, int16_t colour);
 // A Rect with ordered corners.
 Rect MakeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // The Rect of that size around (cx, cy); half sizes by integer division.
