@@ -38,8 +38,6 @@ uint16_t Pop() {
     return w;
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 void ResetDriver(bool moveToCentre) {
     MouseState& m = S().mouse;
     m.minX = 0; m.maxX = 639; m.minY = 0; m.maxY = 199;
@@ -133,16 +131,16 @@ void Int33(Registers& r) {
         } else {
             m.x = m.hostX; m.y = m.hostY; m.buttons = m.hostButtons;
         }
-        m.x = Clamp(m.x, m.minX, m.maxX);
-        m.y = Clamp(m.y, m.minY, m.maxY);
+        m.x = std::clamp(m.x, m.minX, m.maxX);
+        m.y = std::clamp(m.y, m.minY, m.maxY);
         r.bx = m.buttons;
         r.cx = uint16_t(m.x);
         r.dx = uint16_t(m.y);
         break;
     }
     case 0x0004: {
-        int x = Clamp(int16_t(r.cx), m.minX, m.maxX);
-        int y = Clamp(int16_t(r.dx), m.minY, m.maxY);
+        int x = std::clamp(int(int16_t(r.cx)), m.minX, m.maxX);
+        int y = std::clamp(int(int16_t(r.dx)), m.minY, m.maxY);
         m.x = m.hostX = x;
         m.y = m.hostY = y;
         for (auto& l : m.pending) { l.x = x; l.y = y; }
@@ -154,8 +152,8 @@ void Int33(Registers& r) {
     case 0x0008: {
         int lo = int16_t(r.cx), hi = int16_t(r.dx);
         if (lo > hi) std::swap(lo, hi);
-        if (r.ax == 0x0007) { m.minX = lo; m.maxX = hi; m.x = Clamp(m.x, lo, hi); }
-        else { m.minY = lo; m.maxY = hi; m.y = Clamp(m.y, lo, hi); }
+        if (r.ax == 0x0007) { m.minX = lo; m.maxX = hi; m.x = std::clamp(m.x, lo, hi); }
+        else { m.minY = lo; m.maxY = hi; m.y = std::clamp(m.y, lo, hi); }
         break;
     }
     case 0x0009: {
@@ -255,8 +253,8 @@ void SetMouse(int x, int y, uint16_t buttons) {
         if ((buttons & bit) == (m.hostButtons & bit)) continue;
         MouseState::Counted& c = (buttons & bit) ? m.presses[b] : m.releases[b];
         if (c.count < 0xFFFF) ++c.count;
-        c.x = Clamp(x, m.minX, m.maxX);
-        c.y = Clamp(y, m.minY, m.maxY);
+        c.x = std::clamp(x, m.minX, m.maxX);
+        c.y = std::clamp(y, m.minY, m.maxY);
     }
     if (buttons != last) {
         // The pointer is seen arriving before the button changes there, as a
@@ -265,7 +263,7 @@ void SetMouse(int x, int y, uint16_t buttons) {
         const bool empty = m.pending.empty();
         const int px = empty ? m.x : m.pending.back().x;
         const int py = empty ? m.y : m.pending.back().y;
-        if (px != Clamp(x, m.minX, m.maxX) || py != Clamp(y, m.minY, m.maxY))
+        if (px != std::clamp(x, m.minX, m.maxX) || py != std::clamp(y, m.minY, m.maxY))
             m.pending.push_back({x, y, last, true});
         m.pending.push_back({x, y, buttons, false});
     } else if (!m.pending.empty()) {
@@ -302,8 +300,8 @@ bool PointerVisible(int& x, int& y, const uint16_t*& screenMask, const uint16_t*
     const State& s = S();
     const MouseState& m = s.mouse;
     if (!m.installed || m.cursorFlag < 0 || s.videoMode != 0x13) return false;
-    x = Clamp(m.hostX, m.minX, m.maxX) / 2;
-    y = Clamp(m.hostY, m.minY, m.maxY);
+    x = std::clamp(m.hostX, m.minX, m.maxX) / 2;
+    y = std::clamp(m.hostY, m.minY, m.maxY);
     screenMask = m.screenMask.data();
     cursorMask = m.cursorMask.data();
     hotX = m.hotX;
