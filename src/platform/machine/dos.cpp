@@ -207,8 +207,8 @@ PortStatus StatusOf(int port) {
 bool CaptureOut(int port, const uint8_t* data, size_t n) {
     PortCapture& pc = S().ports[port];
     if (!pc.file) {
-        std::string fileName = UpperString(kPortNames[port]);
-        for (char& c : fileName) c = char(std::tolower(c));
+        std::string fileName = kPortNames[port];
+        for (char& c : fileName) c = char(std::tolower(uint8_t(c)));
         fileName += ".prn";
         pc.file = std::fopen((HostDir(gDos.cwd) / fileName).c_str(), "ab");
         if (!pc.file) return false;
