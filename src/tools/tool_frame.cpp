@@ -2,9 +2,9 @@
 #include "tools/tool_frame.h"
 
 #include "devices/input.h"
-#include "devices/mouse.h"
 #include "devices/pointer.h"
 #include "edit/undo_snapshot.h"
+#include "tools/tool_poll.h"
 #include "ui/area_stack.h"
 
 namespace tools {
@@ -23,9 +23,8 @@ void BeginTool() {
     int16_t status = 0;
     ui::CloseTopArea(status);  // the open pull-down
     ui::CloseTopArea(status);  // the menu bar
-    devices::PollPointer(devices::PointerX, devices::PointerY, devices::ShowCount, devices::MouseButtons);
-    Points.pointA = Point16{devices::PointerX, devices::PointerY};
-    Points.pointB = Points.pointA;
+    Poll();
+    Points.pointA = Points.pointB = Pointer();
     bool demo = devices::shellLinks.demoRunning && devices::shellLinks.demoRunning();
     if (!demo) edit::TakeUndoSnapshot();
 }
