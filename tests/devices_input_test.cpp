@@ -289,7 +289,9 @@ TEST_F(PointerUnitTest, CancelRequestedReadsOneKeyAndKeepsAllButEsc) {
         ASSERT_EQ(devices::KeyWaiting(), kept) << int(c.ascii);
         if (kept) {
             EXPECT_EQ(devices::NextKeyByte(), c.ascii);
-            if (c.ascii == 0) EXPECT_EQ(devices::NextKeyByte(), c.scan);
+            if (c.ascii == 0) {
+                EXPECT_EQ(devices::NextKeyByte(), c.scan);
+            }
             EXPECT_FALSE(devices::KeyWaiting());
         }
     }

@@ -111,7 +111,9 @@ TEST_P(AreaStackTest, OffScreenAndEmptyAreasStillPairUp) {
     EXPECT_EQ(after[195 * 320 + 0], before[195 * 320 + 0]);
     EXPECT_EQ(after[100 * 320 + 100], 9);
     EXPECT_EQ(machine::MemAvail(), heap);
-    if (GetParam()) EXPECT_EQ(EmsFree(), pages);
+    if (GetParam()) {
+        EXPECT_EQ(EmsFree(), pages);
+    }
 }
 
 TEST_P(AreaStackTest, BandsSplitAndComeBackInPlace) {
@@ -145,7 +147,9 @@ TEST_P(AreaStackTest, BandsSplitAndComeBackInPlace) {
     EXPECT_EQ(Screen(), before);
     EXPECT_EQ(ui::areaStack.index, 1);
     EXPECT_EQ(machine::MemAvail(), heap);
-    if (GetParam()) EXPECT_EQ(EmsFree(), pages);
+    if (GetParam()) {
+        EXPECT_EQ(EmsFree(), pages);
+    }
 }
 
 TEST_P(AreaStackTest, XorHighlightTwiceRestoresAndSkipsEmptyRects) {
