@@ -177,25 +177,17 @@ int16_t MouseChoice(MenuRecord& menu) {
             return -1;
         }
         int16_t under = ItemUnderPointer(menu);
-        if (under > 0) {
-            if (HighlightedItem(menu) != under) {
-                ClearHighlight(menu);
-                HighlightItem(menu, under);
-            }
-            // A key while the button is held gives up the menu, as off the items.
-            devices::PollEvent();
-            if (keyEvent.pressed) {
-                ClearHighlight(menu);
-                return -1;
-            }
-            if (!LeftDown()) return under;
-        } else {
-            devices::PollEvent();
-            if (keyEvent.pressed) {
-                ClearHighlight(menu);
-                return -1;
-            }
+        if (under > 0 && HighlightedItem(menu) != under) {
+            ClearHighlight(menu);
+            HighlightItem(menu, under);
         }
+        // A key while the button is held gives up the menu, on the items or off them.
+        devices::PollEvent();
+        if (keyEvent.pressed) {
+            ClearHighlight(menu);
+            return -1;
+        }
+        if (under > 0 && !LeftDown()) return under;
     }
 }
 
