@@ -1,6 +1,5 @@
 // Drawing a shape for good with the drawing settings, and the strokes that
 // CommitShape draws for the brush and the spray.
-#include <cstdlib>
 #include <utility>
 
 #include "devices/pointer.h"

@@ -2,6 +2,7 @@
 // with the piece floating under the pointer in between. The clipboard is
 // not touched: the piece lives in blocks of its own for this command.
 #include <algorithm>
+#include <cstdlib>
 
 #include "devices/input.h"
 #include "devices/pointer.h"
