@@ -31,6 +31,9 @@ void ReadMouse(int16_t& buttons, int16_t& x, int16_t& y);
 // Function 0003h when a driver is installed: x halved when HalveX, count := ShowCount.
 // Without a driver the outputs keep their values. Called by PollEvent and PollPointer.
 void GetMouse(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons);
+// GetMouse into MouseX, MouseY and MouseButtons; without a driver the
+// position stays and the buttons read 0.
+void ReadMouseState();
 // Function 0004h (x doubled when HalveX); without a driver only MouseX, MouseY change.
 void SetMousePos(int16_t x, int16_t y);
 // Function 0007h: horizontal range in driver units; set once at start-up.

@@ -149,12 +149,9 @@ void OpenColourPicker(int16_t& target, bool isFront) {
     pickerOpen = true;
     DrawPicker();
     for (;;) {
-        int16_t x = devices::MouseX, y = devices::MouseY, count = 0, buttons = 0;
-        devices::GetMouse(x, y, count, buttons);
-        devices::MouseX = x;
-        devices::MouseY = y;
-        devices::MouseButtons = buttons;
-        if (buttons == 1 || buttons == 2) {
+        devices::ReadMouseState();
+        const int16_t x = devices::MouseX, y = devices::MouseY;
+        if (devices::MouseButtons == 1 || devices::MouseButtons == 2) {
             devices::WaitAllReleased();
             const ui::Rect* panel = PanelHit(x, y);
             if (panel && PickerHitTest(x, y, target)) {

@@ -182,12 +182,8 @@ void MessageBox(std::string_view text) {
     int16_t chosen = 0;
     if (!keyEvent.pressed) {
         devices::MouseMode = true;
-        int16_t x = devices::MouseX, y = devices::MouseY, count = 0, buttons = 0;
-        devices::GetMouse(x, y, count, buttons);
-        devices::MouseX = x;
-        devices::MouseY = y;
-        devices::MouseButtons = buttons;
-        if (buttons != 0) SubmenuChoice(box, chosen, true);
+        devices::ReadMouseState();
+        if (devices::MouseButtons != 0) SubmenuChoice(box, chosen, true);
     } else {
         SubmenuChoice(box, chosen, true);
     }
