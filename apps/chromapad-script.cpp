@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/backend/headless/headless.h"
+#include "platform/machine/host.h"
 #include "shell/program.h"
 
 namespace fs = std::filesystem;
@@ -26,18 +27,6 @@ static void OnSignal(int number) {
     if (gSignalled) _exit(128 + number);
     gSignalled = 1;
     headless::StopOnSignal(number);
-}
-
-// As chromapad finds them: CHROMAPAD_DATA_DIR, else data/ beside the program,
-// else the source tree's.
-static fs::path DataDir(const char* argv0) {
-    if (const char* env = std::getenv("CHROMAPAD_DATA_DIR"); env && *env) return env;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(argv0, ec);
-    fs::path beside = exe.parent_path() / "data";
-    if (fs::is_directory(beside, ec)) return beside;
-    return CHROMAPAD_DATA_DIR;
 }
 
 int main(int argc, char** argv) {
@@ -65,7 +54,7 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
     std::error_code ec;
-    headless::Outcome out = headless::RunScript(text, shell::ProgramMain, fs::current_path(ec), DataDir(argv[0]));
+    headless::Outcome out = headless::RunScript(text, shell::ProgramMain, fs::current_path(ec), machine::host::DefaultDataDir(argv[0]));
     if (out.status > 100 && !out.error.empty())
         std::fprintf(stderr, "chromapad-script: %s\n", out.error.c_str());
     return out.status;

@@ -14,21 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ExecutableDir() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : self.parent_path();
-}
-
-// CHROMAPAD_DATA_DIR, else data/ beside the program, else the source tree's.
-fs::path DataDir() {
-    if (const char* env = std::getenv("CHROMAPAD_DATA_DIR"); env && *env) return env;
-    std::error_code ec;
-    fs::path beside = ExecutableDir() / "data";
-    if (!beside.empty() && fs::is_directory(beside, ec)) return beside;
-    return CHROMAPAD_DATA_DIR;
-}
-
 // The text screen's glyphs: CHROMAPAD_UNIFONT, a copy in the data folder, or
 // the system's unifont package.
 fs::path UnifontPath(const fs::path& dataDir) {
@@ -50,7 +35,7 @@ int main(int argc, char** argv) {
         return arg == "--help" || arg == "-h" ? 0 : 2;
     }
     machine::Settings settings;
-    settings.dataDir = DataDir();
+    settings.dataDir = machine::host::DefaultDataDir(argv[0]);
     sdl::WindowOptions options;
     options.unifont = UnifontPath(settings.dataDir);
     std::string error;

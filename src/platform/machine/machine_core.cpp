@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/machine/machine_state.h"
 
@@ -89,6 +90,17 @@ using namespace detail;
 // ---------------------------------------------------------------- host side
 
 namespace host {
+
+std::filesystem::path DefaultDataDir(const char* argv0) {
+    namespace fs = std::filesystem;
+    if (const char* env = std::getenv("CHROMAPAD_DATA_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    fs::path beside = exe.parent_path() / "data";
+    if (fs::is_directory(beside, ec)) return beside;
+    return CHROMAPAD_DATA_DIR;
+}
 
 void Reset(const Settings& settings) {
     if (!gState) gState = new State();
