@@ -16,13 +16,12 @@ int16_t ArrowStep = 1;
 uint8_t LastArrowKey = 0;
 bool SoftPointerOff = false;
 bool KeyButtonHeld = false;
-namespace {
-bool mouseLeftWasDown = false;
-}  // namespace
 uint8_t LastToolKey = ' ';
 ShellLinks shellLinks;
 
 namespace {
+
+bool mouseLeftWasDown = false;  // the driver's left button at the last poll
 
 bool InDemo() { return shellLinks.demoRunning && shellLinks.demoRunning(); }
 
