@@ -149,7 +149,6 @@ int16_t PollEvent() {
             ReadKeyEvent();
             if (keyEvent.ch == 0) NudgePointer();
         } else {
-            keyEvent.pressed = false;
             result = MouseButtons;
         }
     }
