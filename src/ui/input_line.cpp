@@ -67,7 +67,6 @@ void AskOne(std::string_view prompt, std::string_view defaultText, T& out, Parse
         InputLine(prompt, text, text);
         if (parse(text, out)) return;
         if (!AskYesNo(kReenter)) {
-            text = "0";
             out = 0;
             return;
         }
