@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/machine/host.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/screen.h"
 
 namespace headless {
