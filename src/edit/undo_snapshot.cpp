@@ -21,7 +21,7 @@ void AllocUndoBuffer() {
 void TakeUndoSnapshot() {
     if (!UndoBuffer) return;
     devices::HidePointer();
-    std::memcpy(UndoBuffer, machine::Segment(machine::kVideoSegment), kUndoBytes);
+    std::memcpy(UndoBuffer, canvas::Canvas(), kUndoBytes);
     devices::ShowPointer();
 }
 

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "canvas/canvas.h"
+
 namespace edit {
 
-constexpr uint32_t kUndoBytes = 64000;
+constexpr uint32_t kUndoBytes = canvas::kCanvasBytes;
 extern uint8_t* UndoBuffer;  // heap block, allocated once at start-up
 
 // Start-up: takes the 64000-byte block from the heap and fills it with 0.
