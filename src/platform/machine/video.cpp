@@ -268,6 +268,7 @@ void TextBackground(uint8_t colour) {
 namespace host {
 
 bool TextMode() { return S().videoMode != 0x13; }
+uint64_t NextRetraceMs(uint64_t nowMs) { return ((nowMs * 70 / 1000) + 1) * 1000 / 70 + 1; }
 const uint8_t* VideoMemory() { return Segment(kVideoSegment); }
 const uint8_t* Dac() { return S().dac.data(); }
 const uint8_t* TextScreen() { return Segment(kTextSegment); }

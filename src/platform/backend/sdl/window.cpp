@@ -79,7 +79,7 @@ public:
         if (forcePresent_ || machine::host::DisplayVersion() != shownVersion_)
             wake = std::min(wake, nextFrameMs_);
         if (shownText_) wake = std::min(wake, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
-        if (kind == machine::PollKind::Retrace) wake = std::min(wake, NextRetraceMs(now));
+        if (kind == machine::PollKind::Retrace) wake = std::min(wake, machine::host::NextRetraceMs(now));
         WaitForEvent(wake > now ? uint32_t(wake - now) : 1);
     }
 
@@ -112,9 +112,6 @@ private:
     static constexpr uint64_t kHeldKeyWaitMs = 5;   // the typematic repeats 30 times a second
     static constexpr uint64_t kDelaySlackMs = 2;
     static constexpr uint64_t kCursorBlinkMs = 267;  // the text cursor's half period
-
-    // The emulated adapter's retrace comes 70 times a second.
-    static uint64_t NextRetraceMs(uint64_t now) { return ((now * 70 / 1000) + 1) * 1000 / 70 + 1; }
 
     bool KeyHeld() const {
         for (uint8_t scan : heldScan_)
