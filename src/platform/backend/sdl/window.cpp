@@ -76,7 +76,7 @@ public:
         // the next frame needs a wake-up only when a change waits to be shown;
         // held keys repeat and the text cursor blinks on their own clocks.
         uint64_t wake = now + (KeyHeld() ? kHeldKeyWaitMs : kMaxIdleWaitMs);
-        if (forcePresent_ || machine::host::DisplayVersion() != shownVersion_)
+        if (ChangeWaiting())
             wake = std::min(wake, nextFrameMs_);
         if (shownText_) wake = std::min(wake, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
         if (kind == machine::PollKind::Retrace) wake = std::min(wake, machine::host::NextRetraceMs(now));
@@ -97,7 +97,7 @@ public:
             if (now >= delayClock_) break;
             // Wake for a frame only when a change waits to be shown.
             uint64_t wake = std::min(delayClock_, now + kMaxIdleWaitMs);
-            if (forcePresent_ || machine::host::DisplayVersion() != shownVersion_)
+            if (ChangeWaiting())
                 wake = std::min(wake, std::max(nextFrameMs_, now + 1));
             WaitForEvent(uint32_t(wake - now));
         }
@@ -112,6 +112,11 @@ private:
     static constexpr uint64_t kHeldKeyWaitMs = 5;   // the typematic repeats 30 times a second
     static constexpr uint64_t kDelaySlackMs = 2;
     static constexpr uint64_t kCursorBlinkMs = 267;  // the text cursor's half period
+
+    // Something not yet shown: the next frame is worth waking for.
+    bool ChangeWaiting() const {
+        return forcePresent_ || machine::host::DisplayVersion() != shownVersion_;
+    }
 
     bool KeyHeld() const {
         for (uint8_t scan : heldScan_)
