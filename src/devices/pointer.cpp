@@ -1,6 +1,8 @@
 // The program's pointer: the mouse driver's, or an XOR arrow the keys move.
 #include "devices/pointer.h"
 
+#include <algorithm>
+
 #include "devices/input.h"
 #include "devices/mouse.h"
 #include "platform/graph/graph.h"
@@ -26,10 +28,6 @@ bool mouseLeftWasDown = false;  // the driver's left button at the last poll
 bool InDemo() { return shellLinks.demoRunning && shellLinks.demoRunning(); }
 
 uint16_t FrontColour() { return shellLinks.frontColour ? shellLinks.frontColour() : 15; }
-
-int16_t Clamp(int32_t v, int32_t lo, int32_t hi) {
-    return static_cast<int16_t>(v < lo ? lo : (v > hi ? hi : v));
-}
 
 }  // namespace
 
@@ -137,8 +135,8 @@ void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
         case kScanPgDn: nx += ArrowStep; ny += ArrowStep; break;
         default: break;
     }
-    x = Clamp(nx, 0, graph::GetMaxX());
-    y = Clamp(ny, 0, graph::GetMaxY());
+    x = static_cast<int16_t>(std::clamp<int32_t>(nx, 0, graph::GetMaxX()));
+    y = static_cast<int16_t>(std::clamp<int32_t>(ny, 0, graph::GetMaxY()));
     MovePointer(x, y);
     SoftX = x;
     SoftY = y;
