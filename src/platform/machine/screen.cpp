@@ -85,6 +85,13 @@ std::string Cp437ToUtf8(uint8_t c) {
     return out;
 }
 
+std::string TextLineUtf8(int row) {
+    const uint8_t* cells = host::TextScreen() + row * 80 * 2;
+    std::string line;
+    for (int column = 0; column < 80; ++column) line += Cp437ToUtf8(cells[column * 2]);
+    return line;
+}
+
 bool ReadGlyphs(const std::string& path, Glyphs& glyphs, std::string& error, int* missing) {
     glyphs = Glyphs{};
     std::FILE* file = std::fopen(path.c_str(), "r");

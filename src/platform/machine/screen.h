@@ -15,6 +15,8 @@ uint32_t Cp437ToUnicode(uint8_t c);
 std::string Cp437ToUtf8(uint8_t c);
 // The code page 437 byte for a typed code point, -1 when it has none.
 int UnicodeToCp437(uint32_t codePoint);
+// Row 0..24 of the text screen, its 80 characters as UTF-8.
+std::string TextLineUtf8(int row);
 
 // 8 x 16 glyphs of the 256 characters, one byte a row, bit 7 leftmost.
 using Glyphs = std::array<std::array<uint8_t, 16>, 256>;

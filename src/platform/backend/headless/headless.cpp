@@ -501,11 +501,7 @@ private:
 
     static bool WriteText(const fs::path& path) {
         std::string text;
-        const uint8_t* t = machine::host::TextScreen();
-        for (int row = 0; row < 25; ++row) {
-            for (int col = 0; col < 80; ++col) text += machine::screen::Cp437ToUtf8(t[(row * 80 + col) * 2]);
-            text += '\n';
-        }
+        for (int row = 0; row < 25; ++row) text += machine::screen::TextLineUtf8(row) + '\n';
         int column = 1, row = 1;
         machine::host::TextCursor(column, row);
         text += "cursor " + std::to_string(column) + " " + std::to_string(row) + "\n";

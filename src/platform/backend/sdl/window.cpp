@@ -327,12 +327,9 @@ private:
 
 // The final text screen on the terminal, as a DOS program leaves it behind.
 void EchoTextScreen() {
-    const uint8_t* cells = machine::host::TextScreen();
     std::vector<std::string> lines;
     for (int row = 0; row < 25; ++row) {
-        std::string line;
-        for (int column = 0; column < 80; ++column)
-            line += machine::screen::Cp437ToUtf8(cells[(row * 80 + column) * 2]);
+        std::string line = machine::screen::TextLineUtf8(row);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(line);
     }
