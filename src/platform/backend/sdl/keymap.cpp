@@ -54,7 +54,8 @@ uint8_t PcScanCode(SDL_Scancode code) {
         case SDL_SCANCODE_BACKSPACE: return 14;
         case SDL_SCANCODE_TAB: return 15;
         case SDL_SCANCODE_SPACE: return 57;
-        case SDL_SCANCODE_MINUS: case SDL_SCANCODE_KP_MINUS: return code == SDL_SCANCODE_MINUS ? 12 : 74;
+        case SDL_SCANCODE_MINUS: return 12;
+        case SDL_SCANCODE_KP_MINUS: return 74;
         case SDL_SCANCODE_EQUALS: return 13;
         case SDL_SCANCODE_LEFTBRACKET: return 26;
         case SDL_SCANCODE_RIGHTBRACKET: return 27;
