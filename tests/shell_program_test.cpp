@@ -17,16 +17,13 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const std::string& script, bool closeFirst = false) {
+    testing_support::ScriptRun work;
     ProgramRun run;
-    fs::path dir = ScratchDir();
-    run.outcome = headless::RunScript("trace t.txt\n" + script,
-                                      [&] {
-                                          if (closeFirst) machine::host::RequestClose();
-                                          shell::ProgramMain();
-                                      },
-                                      dir);
-    run.trace = testing_support::ReadTraceEvents(dir / "t.txt");
-    fs::remove_all(dir);
+    run.outcome = work.Run("trace t.txt\n" + script, [&] {
+        if (closeFirst) machine::host::RequestClose();
+        shell::ProgramMain();
+    });
+    run.trace = work.TraceEvents("t.txt");
     return run;
 }
 
