@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <cstring>
 
 #include "platform/machine/machine_state.h"
 
