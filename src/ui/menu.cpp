@@ -128,8 +128,6 @@ Rect TitleCell(const MenuRecord& bar, int16_t i) {
                 static_cast<int16_t>(bar.y + LineHeight())};
 }
 
-void MovePointerTo(int16_t x, int16_t y) { devices::SetMousePos(x, y); }
-
 // The keyboard's item choice of MenuChoice: the item a key selects, or -1.
 int16_t ItemForKey(const MenuRecord& m, int16_t item) {
     if (keyEvent.ch != 0) return FindByChar(m, Upper(keyEvent.ch));
@@ -195,11 +193,11 @@ int16_t MouseChoice(MenuRecord& menu) {
 int16_t KeyboardChoice(MenuRecord& menu) {
     int16_t lh = LineHeight();
     int16_t item = Selectable(menu, menu.current) ? menu.current : -1;
-    MovePointerTo(static_cast<int16_t>(menu.x + 7), static_cast<int16_t>(menu.y + lh / 2));
+    devices::SetMousePos(static_cast<int16_t>(menu.x + 7), static_cast<int16_t>(menu.y + lh / 2));
     for (;;) {
         if (item > 0) {
-            MovePointerTo(static_cast<int16_t>(menu.x + 7),
-                          static_cast<int16_t>(menu.y + scheme.marginY + item * lh));
+            devices::SetMousePos(static_cast<int16_t>(menu.x + 7),
+                                 static_cast<int16_t>(menu.y + scheme.marginY + item * lh));
             if (HighlightedItem(menu) != item) {
                 ClearHighlight(menu);
                 HighlightItem(menu, item);
@@ -469,8 +467,8 @@ void PlaceBesideItem(const MenuRecord& parent, MenuRecord& sub) {
     }
     if (!devices::MouseMode) {
         keyEvent.pressed = false;
-        MovePointerTo(static_cast<int16_t>(sub.x + 7),
-                      static_cast<int16_t>(sub.y + scheme.marginY + LineHeight() / 2));
+        devices::SetMousePos(static_cast<int16_t>(sub.x + 7),
+                             static_cast<int16_t>(sub.y + scheme.marginY + LineHeight() / 2));
     }
 }
 
@@ -528,7 +526,7 @@ void OpenMenu(MenuRecord& menu, bool saveUnder) {
             for (int16_t hx = tx; hx <= r.x2; hx = static_cast<int16_t>(hx + step)) graph::Line(hx, r.y1, hx, r.y2);
         }
     }
-    if (!devices::MouseMode) MovePointerTo(menu.x, static_cast<int16_t>(menu.y + lh / 2));
+    if (!devices::MouseMode) devices::SetMousePos(menu.x, static_cast<int16_t>(menu.y + lh / 2));
 }
 
 void DrawTitleBar(MenuRecord& menu, bool saveUnder) {
@@ -600,10 +598,10 @@ void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
                            (keyEvent.ch != 0 && FindByChar(menu, Upper(keyEvent.ch)) > 0);
             int16_t moveY = static_cast<int16_t>(devices::MouseY + LineHeight() + scheme.marginY);
             if (d == devices::kDirLeft || d == devices::kDirRight) {
-                MovePointerTo(devices::MouseX, moveY);
+                devices::SetMousePos(devices::MouseX, moveY);
                 status = -2;
             } else if (selects) {
-                MovePointerTo(devices::MouseX, moveY);
+                devices::SetMousePos(devices::MouseX, moveY);
                 status = 0;
             }
             ClearHighlight(menu);
