@@ -33,12 +33,14 @@ bool WholeInRange(const std::string& text, int32_t lo, int32_t hi, int32_t& valu
     return true;
 }
 
-// Opens a settings submenu beside item of the Set menu and runs it.
+// Opens a settings submenu beside the highlighted item of parent and runs it:
+// the item chosen, or 0 or less with every menu closed.
 int16_t RunBeside(ui::MenuRecord& parent, ui::MenuRecord& sub) {
     ui::PlaceBesideItem(parent, sub);
     ui::OpenMenu(sub, true);
     int16_t k = 0;
     ui::SubmenuChoice(sub, k, false);
+    if (k <= 0) ui::CloseAllAreas();
     return k;
 }
 
@@ -74,10 +76,7 @@ void ArrowCommand(int16_t which) {
 
 void LineStyleCommand() {
     int16_t k = RunBeside(SetMenu, LineStyleMenu);
-    if (k <= 0 || k > 10) {
-        ui::CloseAllAreas();
-        return;
-    }
+    if (k <= 0) return;
     DrawState.lineStyle = static_cast<uint16_t>(k <= 5 ? k - 1 : k - 6);
     DrawState.lineThickness = k <= 5 ? 1 : 3;
     if (DrawState.lineStyle == 4) {
@@ -92,10 +91,7 @@ void LineStyleCommand() {
 
 void PatternCommand() {
     int16_t k = RunBeside(SetMenu, PatternMenu);
-    if (k <= 0 || k > 9) {
-        ui::CloseAllAreas();
-        return;
-    }
+    if (k <= 0) return;
     DrawState.fillPattern = static_cast<uint16_t>(k - 1);
     DrawState.filled = k != 1;
     CloseMenusAndWait();
@@ -103,10 +99,7 @@ void PatternCommand() {
 
 void BrushTypeCommand() {
     int16_t k = RunBeside(SetMenu, BrushMenu);
-    if (k <= 0 || k > 5) {
-        ui::CloseAllAreas();
-        return;
-    }
+    if (k <= 0) return;
     if (k <= 4) {
         DrawState.brushShape = static_cast<int16_t>(k - 1);
     } else {
@@ -136,16 +129,15 @@ void TextDirectionCommand() {
 
 void FontCommand() {
     int16_t sub = RunBeside(SetMenu, FontMenu);
-    if (sub <= 0) {
-        ui::CloseAllAreas();
-        return;
-    }
+    if (sub <= 0) return;
     if (sub == 1) {
         int16_t t = RunBeside(FontMenu, TypefaceMenu);
-        static constexpr int16_t kFontOf[] = {0, 1, 3, 4, 2};
-        if (t >= 1 && t <= 4) DrawState.textFont = kFontOf[t];
-        ui::CloseAllAreas();
-        if (t > 0) devices::WaitRelease(1);
+        if (t > 0) {
+            static constexpr int16_t kFontOf[] = {0, 1, 3, 4, 2};
+            DrawState.textFont = kFontOf[t];
+            ui::CloseAllAreas();
+            devices::WaitRelease(1);
+        }
         devices::WaitRelease(1);
     } else if (sub == 2) {
         TextScaleCommand();
