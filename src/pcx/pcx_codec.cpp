@@ -239,16 +239,6 @@ void InstallWriters() {
 
 // ------------------------------------------------------------ saving safely
 
-bool IsDevice(const std::string& base) {
-    std::string u;
-    for (char c : base) u += char(std::toupper(uint8_t(c)));
-    static const char* const kDevices[] = {"PRN", "LPT1", "LPT2", "LPT3", "AUX", "COM1",
-                                           "COM2", "COM3", "COM4", "NUL", "CON"};
-    for (const char* d : kDevices)
-        if (u == d) return true;
-    return false;
-}
-
 bool Exists(const std::string& name, uint8_t* attr = nullptr) {
     machine::SearchRec rec;
     const bool found = machine::FindFirst(name, 0x3F, rec) == 0;
@@ -540,7 +530,7 @@ int16_t PcxSaveFile(std::string_view nameView, int16_t x1, int16_t y1, int16_t x
     machine::FSplit(name, dir, base, ext);
     machine::DosHandle h = 0;
 
-    if (IsDevice(base)) {
+    if (machine::IsDeviceName(base)) {
         // Nothing to protect on a device: write to it directly.
         if (machine::DosCreate(name, h) != 0) return kPcxOpenFailed;
         state.fileHandle = int16_t(h);

@@ -770,6 +770,11 @@ void FindClose(SearchRec& rec) {
     rec.cookie = 0;
 }
 
+bool IsDeviceName(std::string_view name) {
+    const size_t slash = name.find_last_of("\\/");
+    return DeviceFor(slash == std::string_view::npos ? name : name.substr(slash + 1)) != DeviceId::None;
+}
+
 void FSplit(std::string_view path, std::string& dir, std::string& name, std::string& ext) {
     size_t cut = path.find_last_of("\\/:");
     size_t start = cut == std::string_view::npos ? 0 : cut + 1;

@@ -114,6 +114,8 @@ void FindClose(SearchRec& rec);
 
 // Splits "dir\name.ext" into "dir\", "name", ".ext".
 void FSplit(std::string_view path, std::string& dir, std::string& name, std::string& ext);
+// True when the name (its last component, extension ignored) is a DOS device.
+bool IsDeviceName(std::string_view name);
 std::string GetCurrentDir();          // DOS form, e.g. "C:\PICTURES"
 uint16_t ChDir(std::string_view path); // 3 when there is no such directory
 
