@@ -12,6 +12,7 @@
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/pointer_shape.h"
+#include "ui/scroll_bar.h"
 
 namespace ui {
 
@@ -34,6 +35,7 @@ void InitToolkit() {
     InitColourScheme();
     InitAreaStack();
     InitPointerShape();
+    InitScrollBars();
 }
 
 void GM_init() {
