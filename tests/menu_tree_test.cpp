@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "print/print_menus.h"
 #include "shell_test_support.h"
 
 using namespace shelltest;
@@ -54,8 +55,8 @@ TEST(MenuTree, ItemTextsAreExact) {
                               "Shrink", "cartooN"}},
         {&shell::FontMenu, {">Type", "Scale", "X_y"}},
         {&shell::TypefaceMenu, {"Triplex", "Sansserif", "Gothic", "Small"}},
-        {&shell::LaserQualityMenu, {"A_5_level/75dpi", "B_16_level/150dpi", "C_64_level/300dpi"}},
-        {&shell::PrintTargetMenu, {"Laserjet", "Inverse", "Dotmatrix", "Eps-24pin", "Scale", "Window"}},
+        {&print::LaserQualityMenu, {"A_5_level/75dpi", "B_16_level/150dpi", "C_64_level/300dpi"}},
+        {&print::PrintTargetMenu, {"Laserjet", "Inverse", "Dotmatrix", "Eps-24pin", "Scale", "Window"}},
         {&shell::LineStyleMenu, {"Solid", "Dotted", "Center", "dAshed", "cusTom", "solId_t", "dOt_t", "ceNter_t",
                                  "dasH_t", "cUst_t"}},
         {&shell::PatternMenu, {"Empty", "Solid", "Line", "lTslash", "slAsh", "bKslash", "ltBlslh", "Hatch", "Xhatch"}},

@@ -10,6 +10,8 @@
 #include "shell/draw_state.h"
 #include "shell/set_commands.h"
 #include "platform/graph/graph.h"
+#include "print/laserjet.h"
+#include "print/print_menus.h"
 #include "tools/tools.h"
 #include "ui/area_stack.h"
 #include "ui/toolkit_graphics.h"
@@ -47,8 +49,8 @@ const DispatchEntry kDispatch[] = {
     {1, 1, nullptr /* load a picture */, After::Self},
     {1, 2, nullptr /* save under the current name */, After::Close},
     {1, 3, nullptr /* save under a new name */, After::Close},
-    {1, 4, [] { ui::PlaceBesideItem(FileMenu, LaserQualityMenu); /* LaserJet print */ }, After::Self},
-    {1, 5, [] { ui::PlaceBesideItem(FileMenu, PrintTargetMenu); /* printer definitions */ }, After::Self},
+    {1, 4, [] { ui::PlaceBesideItem(FileMenu, print::LaserQualityMenu); print::LaserPrintCommand(); }, After::Self},
+    {1, 5, [] { ui::PlaceBesideItem(FileMenu, print::PrintTargetMenu); /* printer definitions */ }, After::Self},
     {1, 6, QuitCommand, After::Close},
 
     {2, 1, nullptr /* undo */, After::Self},

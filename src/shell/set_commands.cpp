@@ -1,10 +1,11 @@
-// The Set menu's commands and the second-level menus of settings and printing.
+// The Set menu's commands and the second-level menus of the settings.
 #include "shell/set_commands.h"
 
 #include <string>
 
 #include "devices/input.h"
 #include "platform/machine/machine.h"
+#include "print/print_menus.h"
 #include "shell/draw_state.h"
 #include "shell/menu_tree.h"
 #include "ui/area_stack.h"
@@ -13,8 +14,6 @@
 
 namespace shell {
 
-ui::MenuRecord LaserQualityMenu;
-ui::MenuRecord PrintTargetMenu;
 ui::MenuRecord LineStyleMenu;
 ui::MenuRecord PatternMenu;
 ui::MenuRecord BrushMenu;
@@ -52,8 +51,7 @@ void CloseMenusAndWait() {
 }  // namespace
 
 void BuildSettingsMenus() {
-    BuildMenu(LaserQualityMenu, {"A_5_level/75dpi", "B_16_level/150dpi", "C_64_level/300dpi"});
-    BuildMenu(PrintTargetMenu, {"Laserjet", "Inverse", "Dotmatrix", "Eps-24pin", "Scale", "Window"});
+    print::BuildPrintMenus();
     BuildMenu(LineStyleMenu, {"Solid", "Dotted", "Center", "dAshed", "cusTom", "solId_t", "dOt_t", "ceNter_t",
                               "dasH_t", "cUst_t"});
     BuildMenu(PatternMenu, {"Empty", "Solid", "Line", "lTslash", "slAsh", "bKslash", "ltBlslh", "Hatch", "Xhatch"});

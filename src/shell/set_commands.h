@@ -1,5 +1,4 @@
-// The Set menu's commands and the second-level menus of the settings and
-// printing commands.
+// The Set menu's commands and the second-level menus of the settings.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +7,13 @@
 
 namespace shell {
 
-extern ui::MenuRecord LaserQualityMenu;   // "A_5_level/75dpi" ...
-extern ui::MenuRecord PrintTargetMenu;    // "Laserjet" ...
 extern ui::MenuRecord LineStyleMenu;      // "Solid" ... "cUst_t"
 extern ui::MenuRecord PatternMenu;        // "Empty" ... "Xhatch"
 extern ui::MenuRecord BrushMenu;          // "Square" ... "siZe"
 extern ui::MenuRecord ColourMenu;         // "blacK" ... "White"
 
-// Builds the six menus above (start-up step 10, after the menu tree).
+// Builds the print submenus (print/print_menus.h) and the four menus above
+// (start-up step 10, after the menu tree).
 void BuildSettingsMenus();
 
 // "Arrow_size" (which 0) and "arrow_Width" (which 1).

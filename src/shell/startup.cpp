@@ -21,6 +21,7 @@
 
 #include "canvas/canvas.h"
 #include "pcx/pcx_codec.h"
+#include "print/laserjet.h"
 #include "canvas/palette.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
@@ -61,7 +62,7 @@ void InitUnits() {
     devices::shellLinks.frontColour = [] { return static_cast<uint16_t>(DrawState.frontColour); };
     devices::shellLinks.openColourPicker = [] { OpenColourPicker(DrawState.frontColour, true); };
     // console: keyboard input and screen output
-    // printer port: "LPT1" opened for writing, raw mode
+    print::OpenPrinterOut();  // printer port: "LPT1" opened for writing, raw mode
     // printer-definition library
     pcx::InitPcx();  // the picture-file library: no mode selected, the built-in buffer
 }

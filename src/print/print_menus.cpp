@@ -1,0 +1,28 @@
+// The laser-quality and print-target submenus.
+#include "print/print_menus.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace print {
+
+ui::MenuRecord LaserQualityMenu;
+ui::MenuRecord PrintTargetMenu;
+
+namespace {
+
+void Build(ui::MenuRecord& menu, std::initializer_list<const char*> items) {
+    int16_t status = 0;  // as the shell's status word: never read
+    ui::NewMenu(static_cast<int16_t>(items.size()), menu, status);
+    int16_t i = 1;
+    for (const char* text : items) ui::SetItemText(menu, i++, text);
+}
+
+}  // namespace
+
+void BuildPrintMenus() {
+    Build(LaserQualityMenu, {"A_5_level/75dpi", "B_16_level/150dpi", "C_64_level/300dpi"});
+    Build(PrintTargetMenu, {"Laserjet", "Inverse", "Dotmatrix", "Eps-24pin", "Scale", "Window"});
+}
+
+}  // namespace print

@@ -1,0 +1,14 @@
+// The second-level menus of the two print entries of the File menu.
+#pragma once
+
+#include "ui/menu.h"
+
+namespace print {
+
+extern ui::MenuRecord LaserQualityMenu;   // "A_5_level/75dpi" ...
+extern ui::MenuRecord PrintTargetMenu;    // "Laserjet" ...
+
+// Builds both (start-up, with the settings' submenus after the menu tree).
+void BuildPrintMenus();
+
+}  // namespace print
