@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "command_line.h"
 #include "pcx/pcx_codec.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
@@ -272,15 +273,17 @@ int PngToPcx(const fs::path& in, const fs::path& out, const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr,
-                     "usage: %s IN OUT\n"
-                     "  converts a PCX picture to PNG or a PNG picture to PCX (OUT ends in .png or .pcx);\n"
-                     "  pictures are 256-colour indexed, at most 320 x 200 (larger ones are cut)\n",
-                     gProgram);
-        return 2;
-    }
-    const fs::path in = argv[1], out = argv[2];
+    const cli::Program program{
+        gProgram, "IN OUT",
+        "Converts a PCX picture to PNG or a PNG picture to PCX (OUT ends in .png or .pcx) through\n"
+        "Chromapad's own codec; pictures are 256-colour indexed, at most 320 x 200 (larger ones\n"
+        "are cut).\n",
+        {},
+        "Exit status: 0 converted, 1 failed (the reason on standard error), 2 wrong command line.\n"};
+    cli::Arguments args;
+    if (int status = cli::Parse(argc, argv, program, args); status >= 0) return status;
+    if (args.operands.size() != 2) return cli::UsageError(program, "an input and an output file expected");
+    const fs::path in = args.operands[0], out = args.operands[1];
     std::error_code ec;
     if (fs::is_directory(in, ec)) return Fail(in.string() + ": is a folder, not a picture file");
     if (!fs::is_regular_file(in, ec)) return Fail(in.string() + ": no such file");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "ui/pointer_shape.h"
 
 namespace {
@@ -54,7 +55,15 @@ int Check(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool check = argc > 1 && std::string(argv[1]) == "--check";
-    std::filesystem::path dir = argc > (check ? 2 : 1) ? argv[check ? 2 : 1] : ".";
-    return check ? Check(dir) : Write(dir);
+    const cli::Program program{
+        "chromapad-cursors", "[DIR]",
+        "Writes the pointer shape files Larrow.CUR and Rarrow.CUR into DIR (default: the current\n"
+        "folder), or checks the ones there.\n",
+        {{"--check", "check the files in DIR against the built-in arrows instead of writing them"}},
+        "Exit status: 0 done, 1 a file could not be written or differs, 2 wrong command line.\n"};
+    cli::Arguments args;
+    if (int status = cli::Parse(argc, argv, program, args); status >= 0) return status;
+    if (args.operands.size() > 1) return cli::UsageError(program, "at most one folder expected");
+    std::filesystem::path dir = args.operands.empty() ? "." : args.operands[0];
+    return args.Has("--check") ? Check(dir) : Write(dir);
 }

@@ -1,6 +1,6 @@
 // chromapad-script SCRIPT|-: runs Chromapad on the headless machine from a
 // script, in the current directory. Exit status: the program's exit code, or
-// 101 script error, 102 input ran out, 103 virtual-time limit, 104 output error,
+// 2 wrong command line, 101 script error, 102 input ran out, 103 virtual-time limit, 104 output error,
 // 128 + n when signal n (SIGTERM, SIGINT, SIGHUP) ended it.
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "command_line.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/machine/host.h"
 #include "shell/program.h"
@@ -30,19 +31,29 @@ static void OnSignal(int number) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: chromapad-script SCRIPT|-\n");
-        return headless::kStatusScriptError;
-    }
+    const cli::Program program{
+        "chromapad-script", "SCRIPT|-",
+        "Runs Chromapad without a window, on a virtual clock, from a script (a file, or - for\n"
+        "standard input), in the current folder, where its outputs land.\n",
+        {},
+        "Data files are read from the current folder, then from the data folder:\n"
+        "PREFIX/share/chromapad for the program in PREFIX/bin, or CHROMAPAD_DATA_DIR.\n\n"
+        "Exit status: the program's exit code; 2 for a wrong command line; 101 for an error in\n"
+        "the script, 102 when its input ran out, 103 at the virtual-time limit, 104 when an\n"
+        "output cannot be written; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended it.\n"};
+    cli::Arguments args;
+    if (int status = cli::Parse(argc, argv, program, args); status >= 0) return status;
+    if (args.operands.size() != 1) return cli::UsageError(program, "one script expected");
+    const std::string scriptName = args.operands[0];
     std::string text;
-    if (std::string(argv[1]) == "-") {
+    if (scriptName == "-") {
         std::ostringstream all;
         all << std::cin.rdbuf();
         text = all.str();
     } else {
-        std::ifstream in(argv[1], std::ios::binary);
+        std::ifstream in(scriptName, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "chromapad-script: cannot read %s\n", argv[1]);
+            std::fprintf(stderr, "chromapad-script: cannot read %s\n", scriptName.c_str());
             return headless::kStatusScriptError;
         }
         std::ostringstream all;
@@ -54,7 +65,8 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
     std::error_code ec;
-    headless::Outcome out = headless::RunScript(text, shell::ProgramMain, fs::current_path(ec), machine::host::DefaultDataDir(argv[0]));
+    headless::Outcome out = headless::RunScript(text, shell::ProgramMain, fs::current_path(ec),
+                                                   machine::host::DefaultDataDir(argv[0]));
     if (out.status > 100 && !out.error.empty())
         std::fprintf(stderr, "chromapad-script: %s\n", out.error.c_str());
     return out.status;

@@ -2,7 +2,8 @@
 # Installs the Debian packages Chromapad needs, only those that are missing.
 set -e
 PKGS="build-essential cmake pkg-config libsdl2-dev libpng-dev hershey-fonts-data unifont \
-libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick clang netpbm ffmpeg python3 python3-pil"
+libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick clang netpbm ffmpeg python3 python3-pil \
+dpkg-dev file help2man desktop-file-utils"
 MISSING=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || MISSING="$MISSING $p"

@@ -96,8 +96,9 @@ bool PointerVisible(int& x, int& y, const uint16_t*& screenMask, const uint16_t*
 uint64_t DisplayVersion();
 
 // ---- running
-// The folder for Settings::dataDir: CHROMAPAD_DATA_DIR, else data/ beside the
-// executable (found from argv0 where /proc is missing), else the source tree's.
+// The folder for Settings::dataDir: CHROMAPAD_DATA_DIR, else PREFIX/share/chromapad
+// for PREFIX/bin/NAME, else data/ beside the executable (found from argv0 where
+// /proc is missing).
 std::filesystem::path DefaultDataDir(const char* argv0);
 // Every device to its power-on state with these settings, without running a
 // program: services work at once on a default virtual clock (unit tests call

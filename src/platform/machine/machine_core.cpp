@@ -96,10 +96,15 @@ std::filesystem::path DefaultDataDir(const char* argv0) {
     if (const char* env = std::getenv("CHROMAPAD_DATA_DIR"); env && *env) return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(argv0, ec);
-    fs::path beside = exe.parent_path() / "data";
-    if (fs::is_directory(beside, ec)) return beside;
-    return CHROMAPAD_DATA_DIR;
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    // Found from the program's own place, so an installed copy works wherever
+    // its prefix is: PREFIX/bin/NAME reads PREFIX/share/chromapad; in the build
+    // tree data/ beside the program is a link to the source tree's.
+    const fs::path bin = exe.parent_path();
+    const fs::path installed = bin.parent_path() / "share" / "chromapad";
+    if (fs::is_directory(installed, ec)) return installed;
+    if (fs::is_directory(bin / "data", ec)) return bin / "data";
+    return installed;
 }
 
 void Reset(const Settings& settings) {

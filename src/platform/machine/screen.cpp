@@ -196,8 +196,12 @@ bool Render(std::vector<uint8_t>& rgb, int& width, int& height, std::string& err
     return true;
 }
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
-              std::string& error) {
+namespace {
+
+// One PNG of 8-bit samples: rows of width * channels bytes; palette (RGB
+// triples) only for the indexed type.
+bool WritePngRows(const std::string& path, const uint8_t* pixels, int width, int height, int type,
+                  int channels, const std::vector<uint8_t>* palette, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         error = "cannot write " + path;
@@ -212,16 +216,39 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        std::vector<png_color> colours(palette->size() / 3);
+        for (size_t i = 0; i < colours.size(); ++i)
+            colours[i] = png_color{(*palette)[3 * i], (*palette)[3 * i + 1], (*palette)[3 * i + 2]};
+        png_set_PLTE(png, info, colours.data(), int(colours.size()));
+    }
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&rgb[size_t(y) * width * 3]));
+        png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * width * channels));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     bool ok = std::fclose(f) == 0;
     if (!ok) error = "cannot write " + path;
     return ok;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+              std::string& error) {
+    return WritePngRows(path, rgb.data(), width, height, PNG_COLOR_TYPE_RGB, 3, nullptr, error);
+}
+
+bool WritePngRgba(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+                  std::string& error) {
+    return WritePngRows(path, rgba.data(), width, height, PNG_COLOR_TYPE_RGBA, 4, nullptr, error);
+}
+
+bool WritePngIndexed(const std::string& path, const std::vector<uint8_t>& indices, int width, int height,
+                     const std::vector<uint8_t>& paletteRgb, std::string& error) {
+    return WritePngRows(path, indices.data(), width, height, PNG_COLOR_TYPE_PALETTE, 1, &paletteRgb, error);
 }
 
 }  // namespace machine::screen

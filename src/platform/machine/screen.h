@@ -35,5 +35,12 @@ bool Render(std::vector<uint8_t>& rgb, int& width, int& height, std::string& err
 // Writes an RGB picture as PNG; false with a one-line error.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               std::string& error);
+// The same with an alpha channel (4 bytes a pixel).
+bool WritePngRgba(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+                  std::string& error);
+// An indexed picture, one byte a pixel, with at most 256 palette colours as
+// 8-bit RGB triples.
+bool WritePngIndexed(const std::string& path, const std::vector<uint8_t>& indices, int width, int height,
+                     const std::vector<uint8_t>& paletteRgb, std::string& error);
 
 }  // namespace machine::screen

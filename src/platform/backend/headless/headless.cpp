@@ -547,7 +547,7 @@ Outcome RunScript(std::string_view scriptText, const std::function<void()>& prog
     std::error_code ec;
     if (!fs::is_directory(workDir, ec)) return {kStatusScriptError, "no such folder " + workDir.string()};
     script.settings.currentDir = fs::absolute(workDir, ec);
-    script.settings.dataDir = dataDir.empty() ? fs::path(CHROMAPAD_DATA_DIR) : dataDir;
+    script.settings.dataDir = dataDir.empty() ? machine::host::DefaultDataDir(nullptr) : dataDir;
     Player player(script, script.settings.currentDir);
     machine::host::SetTraceSink(nullptr);
     player.Start();

@@ -25,7 +25,7 @@ struct Outcome {
 // the top, then input and output steps). Output files are relative to
 // workDir; the program sees workDir as its current directory. dataDir is
 // where bare data-file names are looked up when not found in workDir (empty:
-// the default data folder of the source tree).
+// the running program's default data folder).
 Outcome RunScript(std::string_view scriptText, const std::function<void()>& program,
                   const std::filesystem::path& workDir,
                   const std::filesystem::path& dataDir = {});
