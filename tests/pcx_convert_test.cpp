@@ -127,7 +127,7 @@ TEST_F(PcxConvert, FailuresExitNonZeroWithAMessage) {
     }
     std::string err;
     EXPECT_EQ(Convert("", err), 2);
-    EXPECT_NE(err.find("usage"), std::string::npos);
+    EXPECT_NE(err.find("\nUsage: chromapad-convert [OPTION]... IN OUT\n"), std::string::npos);
 }
 
 }  // namespace
