@@ -231,7 +231,7 @@ void Intr(uint8_t number, Registers& regs) {
             regs.al = 0;
         }
         break;
-    case 0x21: Int21Files(regs); break;
+    case 0x21: Int21(regs); break;
     case 0x33: Int33(regs); break;
     case 0x67: Int67(regs); break;
     default: break;

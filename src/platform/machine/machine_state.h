@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +96,11 @@ struct SearchState {
     size_t next = 0;
 };
 
+struct DosState {
+    std::filesystem::path root;      // host folder that is C:\ .
+    std::vector<std::string> cwd;    // host names below root
+};
+
 struct PortCapture {
     std::FILE* file = nullptr;
     uint32_t jobBytes = 0;           // BIOS output since the last job boundary
@@ -134,6 +140,7 @@ struct State {
     EmsState ems;
     HeapState heap;
 
+    DosState dos;
     std::array<DosHandleEntry, 20> handles{};
     std::map<uint32_t, SearchState> searches;
     uint32_t nextSearchCookie = 1;
@@ -164,7 +171,18 @@ void KeyboardReset();
 void Int16(Registers& r);
 void DosReset();
 void DosShutdown();
+void Int21(Registers& r);
+// dos_files.cpp: INT 21h's file functions, and the host folder of the current directory.
 void Int21Files(Registers& r);
+std::filesystem::path CurrentHostDir();
+// ports.cpp: LPT1-3 are ports 0-2, COM1-4 ports 3-6; -1 for other devices.
+int PortIndex(DeviceId device);
+PortStatus PortStatusOf(int port);
+// Appends to the port's capture file; false when it cannot be written.
+bool CaptureOut(int port, const uint8_t* data, size_t n);
+// A job boundary: the bytes since the last one go into the trace.
+void EndJob(int port);
+void ClosePortCaptures();
 void Int17(Registers& r);
 void Int14(Registers& r);
 void FlushPortJobs();

@@ -1,7 +1,6 @@
-// The keyboard BIOS with its 15-key buffer and typematic repeat, and the
-// mouse driver with its latch, ranges, show counter and pointer shape.
+// The mouse driver: INT 33h with its latch of host changes, ranges, show
+// counter and pointer shape, and what the back ends ask of it.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/machine/machine_state.h"
 
@@ -10,10 +9,6 @@ namespace detail {
 
 namespace {
 
-constexpr size_t kKeyBufferSize = 15;
-using host::kTypematicDelayMs;
-using host::kTypematicPeriodMs;
-
 // The driver's arrow until the program sets a shape: AND mask, then XOR mask.
 constexpr std::array<uint16_t, 16> kArrowScreen = {
     0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
@@ -21,22 +16,6 @@ constexpr std::array<uint16_t, 16> kArrowScreen = {
 constexpr std::array<uint16_t, 16> kArrowCursor = {
     0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
     0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
-
-bool Push(uint16_t word) {
-    KeyboardState& k = S().keyboard;
-    if (k.buffer.size() >= kKeyBufferSize) return false;
-    k.buffer.push_back(word);
-    return true;
-}
-
-uint16_t Pop() {
-    KeyboardState& k = S().keyboard;
-    while (k.buffer.empty()) Poll(PollKind::Keyboard);
-    uint16_t w = k.buffer.front();
-    k.buffer.pop_front();
-    ++k.consumed;
-    return w;
-}
 
 void ResetDriver(bool moveToCentre) {
     MouseState& m = S().mouse;
@@ -58,43 +37,6 @@ void ResetDriver(bool moveToCentre) {
 }
 
 }  // namespace
-
-void KeyboardReset() { S().keyboard = KeyboardState{}; }
-
-void TypematicTick() {
-    KeyboardState& k = S().keyboard;
-    if (!k.held) return;
-    uint64_t now = Now();
-    // The keyboard repeats on its own clock; a full buffer drops the keys.
-    while (k.nextRepeatMs <= now) {
-        Push(k.heldKey);
-        k.nextRepeatMs += kTypematicPeriodMs;
-    }
-}
-
-void Int16(Registers& r) {
-    KeyboardState& k = S().keyboard;
-    switch (r.ah) {
-    case 0x00:
-    case 0x10:
-        r.ax = Pop();
-        break;
-    case 0x01:
-    case 0x11:
-        Poll(PollKind::Keyboard);
-        if (k.buffer.empty()) {
-            r.flags |= 0x40;  // zero flag: no key
-        } else {
-            r.flags &= ~0x40;
-            r.ax = k.buffer.front();
-        }
-        break;
-    case 0x02:
-        r.al = 0;
-        break;
-    default: break;
-    }
-}
 
 void MouseReset() {
     State& s = S();
@@ -194,55 +136,11 @@ void Int33(Registers& r) {
     default: break;
     }
 }
-
 }  // namespace detail
 
 using namespace detail;
 
-bool KeyPressed() {
-    Poll(PollKind::Keyboard);
-    const KeyboardState& k = S().keyboard;
-    return k.pendingScan || !k.buffer.empty();
-}
-
-char ReadKey() {
-    EnsureReset();
-    KeyboardState& k = S().keyboard;
-    if (k.pendingScan) {
-        k.pendingScan = false;
-        return char(k.scan);
-    }
-    uint16_t w = Pop();
-    uint8_t ascii = w & 0xFF;
-    if (ascii == 0) {
-        k.pendingScan = true;
-        k.scan = uint8_t(w >> 8);
-    }
-    return char(ascii);
-}
-
-void FlushKeyboard() {
-    KeyboardState& k = S().keyboard;
-    k.consumed += k.buffer.size();
-    k.buffer.clear();
-}
-
 namespace host {
-
-bool PushKey(uint8_t ascii, uint8_t scan) { return Push(uint16_t(scan << 8 | ascii)); }
-
-void HoldKey(uint8_t ascii, uint8_t scan) {
-    KeyboardState& k = S().keyboard;
-    k.held = true;
-    k.heldKey = uint16_t(scan << 8 | ascii);
-    k.nextRepeatMs = Now() + kTypematicDelayMs;
-    Push(k.heldKey);
-}
-
-void ReleaseKey(uint8_t scan) {
-    KeyboardState& k = S().keyboard;
-    if (scan == 0 || (k.heldKey >> 8) == scan) k.held = false;
-}
 
 void SetMouse(int x, int y, uint16_t buttons) {
     MouseState& m = S().mouse;
@@ -290,8 +188,6 @@ bool TakeMouseWarp(int& x, int& y) {
     return true;
 }
 
-uint64_t KeysConsumed() { return S().keyboard.consumed; }
-uint64_t KeysBuffered() { return S().keyboard.buffer.size(); }
 uint64_t MouseReads() { return S().mouse.reads; }
 bool MouseChangePending() { return !S().mouse.pending.empty(); }
 
