@@ -2,7 +2,7 @@
 // by scripted keys and mouse on the headless machine.
 #include <vector>
 
-#include "edit/undo_snapshot.h"
+#include "edit/undo_buffer.h"
 #include "support/script_harness.h"
 #include "tools/tool_frame.h"
 #include "toolkit_test_support.h"

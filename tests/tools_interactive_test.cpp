@@ -21,7 +21,7 @@
 #include "devices/input.h"
 #include "devices/mouse.h"
 #include "devices/pointer.h"
-#include "edit/undo_snapshot.h"
+#include "edit/undo_buffer.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "platform/machine/machine.h"
-#include "shell/startup.h"
 #include "ui/colour_scheme.h"
 
 namespace canvas {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/shared_types.h"  // FrameDelay
+
 namespace canvas {
 
 // One DAC entry as the program keeps it: 6-bit colour and its luminance 0..252.
@@ -29,10 +31,6 @@ extern Palette* DemoPalette;
 // 1024 bytes that receive the file palette of pictures the demo and the
 // slide show load (packed form, never used as records).
 extern uint8_t* ScratchPalette;
-
-// Demo frame time in ms (1000..9000, set by the demo); bounds colour cycling
-// while the demo runs.
-extern uint16_t FrameDelay;
 
 // Captions of the grey view's menu entry, whose text is the view's state.
 inline constexpr const char* kGreyCaption = "Grayscale";

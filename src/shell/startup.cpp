@@ -8,7 +8,7 @@
 #include "devices/input.h"
 #include "devices/mouse.h"
 #include "devices/pointer.h"
-#include "edit/undo_snapshot.h"
+#include "edit/undo_buffer.h"
 #include "tools/tool_frame.h"
 #include "tools/tools.h"
 #include "ui/colour_scheme.h"

@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-namespace shell {
+#include "devices/shared_types.h"  // DemoFlag
 
-// Set by the title screen when the user asks for the demo, cleared once the
-// demo has run: tools skip the undo snapshot, questions take fixed answers.
-extern bool DemoFlag;
+namespace shell {
 
 // Exit codes: 0 normal end; 1 driver refused, Ctrl-C in a toolkit poll, or
 // EMS page counts failing at start-up; 2 and 3 EMS page frame or version failing.

@@ -3,7 +3,7 @@
 
 #include "devices/input.h"
 #include "devices/pointer.h"
-#include "edit/undo_snapshot.h"
+#include "edit/undo_buffer.h"
 #include "tools/tool_poll.h"
 #include "ui/area_stack.h"
 

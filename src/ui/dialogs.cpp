@@ -156,7 +156,7 @@ void MessageBox(std::string_view text) {
     MenuRecord box;
     int16_t status = 0;
     NewMenu(1, box, status);
-    std::string shown(text.substr(0, std::min<size_t>(text.size(), 255)));
+    std::string shown(ShortStringPart(text));
     box.title = shown;
     std::string item = "(enter or mouse button)";
     if (shown.size() > item.size()) item = std::string((shown.size() - item.size()) / 2, ' ') + item;

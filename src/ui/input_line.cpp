@@ -19,7 +19,6 @@ namespace {
 
 using devices::keyEvent;
 
-constexpr size_t kShortStringMax = 255;
 constexpr const char* kReenter = "Error!.   Reenter data ?";
 
 // Redraws the line: the old text in the back colour, the new in the fore colour.

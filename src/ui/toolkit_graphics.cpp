@@ -20,8 +20,6 @@ ToolkitState toolkit;
 
 namespace {
 
-std::string_view Short(std::string_view text) { return text.substr(0, 255); }
-
 uint16_t OpenHandles() {
     uint16_t count = devices::EmsHandleCount;
     devices::EmsOpenHandles(count);
@@ -151,28 +149,6 @@ void FrameRect(const Rect& rect, int16_t colour) {
     FrameRect(rect);
 }
 
-Rect MakeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    Rect r;
-    r.x1 = x1 < x2 ? x1 : x2;
-    r.x2 = x1 < x2 ? x2 : x1;
-    r.y1 = y1 < y2 ? y1 : y2;
-    r.y2 = y1 < y2 ? y2 : y1;
-    return r;
-}
-
-Rect CentredRect(int16_t cx, int16_t cy, int16_t width, int16_t height) {
-    Rect r;
-    r.x1 = static_cast<int16_t>(cx - width / 2);
-    r.y1 = static_cast<int16_t>(cy - height / 2);
-    r.x2 = static_cast<int16_t>(cx + width / 2);
-    r.y2 = static_cast<int16_t>(cy + height / 2);
-    return r;
-}
-
-bool PointInRect(int16_t x, int16_t y, const Rect& rect) {
-    return rect.x1 <= x && x <= rect.x2 && rect.y1 <= y && y <= rect.y2;
-}
-
 bool PointerInRect(const Rect& rect) { return PointInRect(devices::MouseX, devices::MouseY, rect); }
 
 void Beep(uint16_t frequency, uint16_t milliseconds) {
@@ -181,8 +157,8 @@ void Beep(uint16_t frequency, uint16_t milliseconds) {
     machine::NoSound();
 }
 
-uint16_t TextWidthOf(std::string_view text) { return graph::TextWidth(Short(text)); }
+uint16_t TextWidthOf(std::string_view text) { return graph::TextWidth(ShortStringPart(text)); }
 
-void ShowText(std::string_view text) { graph::OutText(Short(text)); }
+void ShowText(std::string_view text) { graph::OutText(ShortStringPart(text)); }
 
 }  // namespace ui

@@ -48,11 +48,6 @@ void FrameRect(const Rect& rect);
 // The same two in a scheme colour, which stays the current colour.
 void FillRect(const Rect& rect, int16_t colour);
 void FrameRect(const Rect& rect, int16_t colour);
-// A Rect with ordered corners.
-Rect MakeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-// The Rect of that size around (cx, cy); half sizes by integer division.
-Rect CentredRect(int16_t cx, int16_t cy, int16_t width, int16_t height);
-bool PointInRect(int16_t x, int16_t y, const Rect& rect);
 // PointInRect with the last position the mouse layer read.
 bool PointerInRect(const Rect& rect);
 // Sound, Delay, NoSound.

@@ -1,5 +1,5 @@
 // The undo copy of the canvas.
-#include "edit/undo_snapshot.h"
+#include "edit/undo_buffer.h"
 
 #include <cstring>
 
