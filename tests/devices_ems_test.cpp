@@ -1,5 +1,5 @@
 // The expanded-memory layer: status texts, detection and its exit codes.
-#include "toolkit_test_support.h"
+#include "support/toolkit_support.h"
 
 namespace {
 

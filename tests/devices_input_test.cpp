@@ -5,7 +5,7 @@
 #include "edit/undo_buffer.h"
 #include "support/script_harness.h"
 #include "tools/tool_frame.h"
-#include "toolkit_test_support.h"
+#include "support/toolkit_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // reader and writer byte for byte, palettes, bad input, and saving safely.
 #include <functional>
 
-#include "pcx_test_support.h"
+#include "support/pcx_support.h"
 
 using namespace pcxtest;
 using namespace pcx;

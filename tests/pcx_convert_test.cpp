@@ -2,7 +2,7 @@
 // palette entry, larger pictures are cut with a note, failures exit non-zero.
 #include <cstdlib>
 
-#include "pcx_test_support.h"
+#include "support/pcx_support.h"
 #include "platform/machine/screen.h"
 
 using namespace pcxtest;

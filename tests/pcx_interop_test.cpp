@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "pcx_test_support.h"
+#include "support/pcx_support.h"
 
 using namespace pcxtest;
 using namespace pcx;

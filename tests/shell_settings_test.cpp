@@ -3,7 +3,7 @@
 #include <string>
 
 #include "canvas/palette.h"
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 
 using namespace shelltest;
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 
 using namespace shelltest;
 

@@ -30,7 +30,8 @@
 #include "shell/draw_state.h"
 #include "shell/startup.h"
 #include "support/script_harness.h"
-#include "support/startup_steps.h"
+#include "support/program_start.h"
+#include "support/scratch.h"
 #include "tools/tool_frame.h"
 #include "tools/tools.h"
 #include "ui/area_stack.h"
@@ -50,12 +51,7 @@ enum class Start { Black, Noise };
 // Start-up as far as the tools need it: graphics, toolkit, settings, pointer,
 // undo buffer; then the picture.
 void StartTools(Start start) {
-    shell::InitUnits();
-    shell::SetUpGraphics();
-    shell::StartUpDefaults();
-    devices::StartPointer();
-    devices::ShowPointer();
-    devices::SetPointerRange();
+    testing_support::StartProgram(shell::StartStep::PointerShown);
     devices::HidePointer();
     uint8_t* v = Vram();
     for (uint32_t i = 0; i < W * H; ++i)

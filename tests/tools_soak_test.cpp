@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 #include "tools/tools.h"
 
 using namespace shelltest;

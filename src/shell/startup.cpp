@@ -4,6 +4,8 @@
 #include "shell/program.h"
 #include "shell/startup.h"
 
+#include <iterator>
+
 #include "devices/ems.h"
 #include "devices/input.h"
 #include "devices/mouse.h"
@@ -44,7 +46,6 @@ void SetBiosVideoMode(uint8_t mode) {
 
 }  // namespace
 
-// Step 1: every unit to its start values (the program may run twice in one process).
 void InitUnits() {
     DemoFlag = false;
     graph::InitGraphLibrary();
@@ -67,7 +68,8 @@ void InitUnits() {
     pcx::InitPcx();  // the picture-file library: no mode selected, the built-in buffer
 }
 
-// Step 3: graphics mode 13h with the library, the toolkit and the canvas.
+namespace {
+
 void SetUpGraphics() {
     // 3.1 the mouse layer halves x (mode 13h reports 0..639)
     devices::HalveX = true;
@@ -94,7 +96,6 @@ void SetUpGraphics() {
     ui::toolkit.inputPadding = 3;  // the input-line box's padding
 }
 
-// Step 4: drawing settings, picker geometry, file names and the buffers.
 void StartUpDefaults() {
     InitDrawState();
     // file names
@@ -103,25 +104,15 @@ void StartUpDefaults() {
     canvas::AllocatePalettes();
 }
 
-// Step 5: row buffers, the text font, the working palette from the DAC.
 void StartUpBuffers() {
     canvas::AllocateRowBuffers();
     DrawState.textFont = 1;
     canvas::ReadDacPalette(*canvas::WorkingPalette);
 }
 
-namespace {
-
-// Step 6: the mouse, or the keyboard pointer when there is no driver.
-void StartPointer() {
-    devices::StartPointer();
-}
-
-// Step 7: the picture-file library to the current video mode.
 void ChoosePictureMode() {
 }
 
-// Step 8: the demo, with its own palette; the user's colours come back after.
 void RunDemoIfAsked() {
     if (!DemoFlag) return;
     canvas::ReadDacPalette(*canvas::WorkingPalette);
@@ -131,7 +122,6 @@ void RunDemoIfAsked() {
     canvas::WritePaletteSlow(*canvas::WorkingPalette);
 }
 
-// Step 9: pointer shown, the mouse's ranges, DemoFlag cleared, shown again.
 void ShowPointerAndRanges() {
     // show the pointer; ranges vertical 0..199, horizontal 0..639
     devices::ShowPointer();
@@ -141,13 +131,11 @@ void ShowPointerAndRanges() {
     devices::ShowPointer();
 }
 
-// Step 10: the menus, then the settings' submenus.
 void BuildAllMenus() {
     BuildMenus();
     BuildSettingsMenus();
 }
 
-// Step 11: an empty canvas in the background colour.
 void ClearCanvas() {
     const int16_t backColour = DrawState.backColour;
     // hide the pointer
@@ -161,33 +149,36 @@ void ClearCanvas() {
     devices::ShowPointer();
 }
 
-// Step 12: the main loop, until Quit is confirmed.
+// The main loop, until Quit is confirmed.
 void RunMainLoop() {
     InitMainLoop();
     MainLoop();
 }
 
-// Step 13: graphics closed, text mode 3, the closing screen.
+// Graphics closed, text mode 3, the closing screen.
 void ShutDown() {
     ui::GM_close();
     SetBiosVideoMode(0x03);
     ClosingScreen();
 }
 
+// One entry a StartStep, in its order.
+constexpr void (*kStartSteps[])() = {
+    SetUpGraphics, StartUpDefaults, StartUpBuffers, devices::StartPointer, ChoosePictureMode,
+    RunDemoIfAsked, ShowPointerAndRanges, BuildAllMenus, ClearCanvas,
+};
+static_assert(std::size(kStartSteps) == size_t(StartStep::ClearCanvas) + 1);
+
 }  // namespace
+
+void StartUpThrough(StartStep last) {
+    for (size_t i = 0; i <= size_t(last); ++i) kStartSteps[i]();
+}
 
 void ProgramMain() {
     InitUnits();
     TitleScreen();
-    SetUpGraphics();
-    StartUpDefaults();
-    StartUpBuffers();
-    StartPointer();
-    ChoosePictureMode();
-    RunDemoIfAsked();
-    ShowPointerAndRanges();
-    BuildAllMenus();
-    ClearCanvas();
+    StartUpThrough(StartStep::ClearCanvas);
     RunMainLoop();
     ShutDown();
 }

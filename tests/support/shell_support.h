@@ -32,7 +32,8 @@
 #include "shell/set_commands.h"
 #include "shell/startup.h"
 #include "support/script_harness.h"
-#include "support/startup_steps.h"
+#include "support/program_start.h"
+#include "support/scratch.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/menu.h"
@@ -51,15 +52,7 @@ using testing_support::Vram;
 // The graphics set-up, drawing settings and menus of start-up, then the canvas
 // cleared to a pattern (so a restore in the wrong place shows) and `body`.
 inline void StartShell() {
-    shell::InitUnits();
-    shell::SetUpGraphics();
-    shell::StartUpDefaults();
-    shell::StartUpBuffers();
-    devices::StartPointer();
-    devices::ShowPointer();
-    devices::SetPointerRange();
-    shell::BuildMenus();
-    shell::BuildSettingsMenus();
+    testing_support::StartProgram(shell::StartStep::Menus);
     shell::CommandFilter = nullptr;
     uint8_t* v = Vram();
     for (uint32_t i = 0; i < 64000; ++i) v[i] = uint8_t((i * 2654435761u) >> 13);

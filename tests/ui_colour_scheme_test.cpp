@@ -1,5 +1,5 @@
 // The colour scheme: defaults per colour count and the gmcolors.cfg records.
-#include "toolkit_test_support.h"
+#include "support/toolkit_support.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "pcx/pcx_codec.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
-#include "support/startup_steps.h"
+#include "support/scratch.h"
 
 namespace pcxtest {
 

@@ -1,29 +1,11 @@
-#include "support/startup_steps.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "devices/mouse.h"
-#include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
-#include "ui/toolkit_graphics.h"
 
 namespace testing_support {
-
-void StartGraphics() {
-    graph::InitGraphLibrary();
-    devices::HalveX = true;
-    graph::InstallUserDriver("VGA256", [] { return int16_t(1); });
-    int16_t driver = graph::Detect, mode = 0;
-    graph::InitGraph(driver, mode, "");
-    machine::Registers r;
-    r.ax = 0x0013;
-    machine::Intr(0x10, r);
-    ui::GM_init();
-    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
-    ui::SetLineHeight();
-    ui::GM_initAreas();
-}
 
 std::filesystem::path TestScratchDir(const std::string& prefix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -2,7 +2,7 @@
 #include <random>
 
 #include "support/script_harness.h"
-#include "toolkit_test_support.h"
+#include "support/toolkit_support.h"
 
 namespace {
 

@@ -20,7 +20,8 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
-#include "support/startup_steps.h"
+#include "support/program_start.h"
+#include "support/scratch.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/toolkit_graphics.h"
@@ -39,14 +40,7 @@ inline void WriteHostFile(const fs::path& path, const Bytes& bytes) {
 inline fs::path ScratchDir() { return testing_support::TestScratchDir("chromapad"); }
 
 // The program's unit start and graphics set-up, as far as the toolkit goes.
-inline void StartToolkit() {
-    devices::InitMouseLayer();
-    devices::InitInput();
-    devices::InitPointer();
-    devices::InitEms();
-    ui::InitToolkit();
-    testing_support::StartGraphics();
-}
+inline void StartToolkit() { testing_support::StartProgram(shell::StartStep::Graphics); }
 
 using testing_support::Screen;
 using testing_support::Vram;

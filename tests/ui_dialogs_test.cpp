@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "shell/memory.h"
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 #include "ui/dialogs.h"
 #include "ui/input_line.h"
 

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "toolkit_test_support.h"
+#include "support/toolkit_support.h"
 #include "ui/pointer_shape.h"
 
 namespace {

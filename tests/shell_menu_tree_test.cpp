@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "print/print_menus.h"
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 
 using namespace shelltest;
 

@@ -2,7 +2,7 @@
 // CloseGraphics warns about handles still held.
 #include <string>
 
-#include "toolkit_test_support.h"
+#include "support/toolkit_support.h"
 
 namespace {
 
