@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "print/laserjet.h"
-#include "print_test_support.h"
+#include "support/print_support.h"
 
 using namespace printtest;
 

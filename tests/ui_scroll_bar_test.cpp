@@ -2,7 +2,7 @@
 // placement in percent, and dragging it with the mouse held.
 #include <string>
 
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 #include "ui/scroll_bar.h"
 
 using namespace shelltest;

@@ -10,7 +10,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/palette.h"
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 
 namespace printtest {
 
