@@ -232,25 +232,45 @@ TEST(MenuTree, NewMenuRefusesMoreThanSeventyItems) {
     EXPECT_EQ(afterFree, before);
 }
 
-// A pull-down whose area finds no room in the heap is not drawn (it could not
-// be taken off the picture again); the bar comes back as it was.
-TEST(MenuTree, PullDownWithoutRoomIsNotDrawn) {
+// A pull-down whose area finds no room (heap nearly full, or expanded memory
+// failing) is drawn all the same from the store outside the heap, works, and
+// leaves the picture as it was when it closes.
+TEST(MenuTree, PullDownWithoutRoomIsDrawnAndWorks) {
     const char* scripts[] = {
-        "wait 20\nvram bar.bin\nkey S\nwait 50\nvram after.bin\n",
-        "wait 20\nvram bar.bin\nmove 72 8\npress left\nwait 30\nmove 72 40\nwait 30\nrelease left\nwait 50\n"
-        "vram after.bin\n",
+        // keys: open Set, take the picture with it open, leave it
+        "wait 20\nvram bar.bin\nkey S\nwait 700\nvram open.bin\nkey Esc\nwait 50\nvram after.bin\n",
+        // the mouse: press on Set, take the picture over the items, release beside them
+        "wait 20\nvram bar.bin\nmove 72 8\npress left\nwait 700\nmove 90 40\nwait 700\nvram open.bin\n"
+        "move 300 150\nwait 30\nrelease left\nwait 50\nvram after.bin\n",
     };
-    for (const char* s : scripts) {
-        ShellRun r = RunShell(s, [] {
-            // Room for the bar, not for the Set menu.
-            machine::GetMem(machine::MaxAvail() - 7000);
-            MenusOnly();
-        }, "ems off\n");
-        EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
-        EXPECT_EQ(r.Count("beep 500"), 2) << s;
-        ASSERT_EQ(r.files["after.bin"].size(), 64000u);
-        EXPECT_TRUE(r.files["after.bin"] == r.files["bar.bin"]) << s;
-        EXPECT_EQ(r.areasLeft, 1) << s;
-        EXPECT_TRUE(r.restored == r.start) << s;
+    struct Memory {
+        const char* settings;
+        uint32_t room;  // heap left free once the menus are built; 0: all of it
+    };
+    const Memory memories[] = {{"ems off\n", 7000}, {"ems allocate\n", 0}, {"ems map\n", 0}};
+    for (const Memory& m : memories) {
+        for (const char* s : scripts) {
+            SCOPED_TRACE(std::string(m.settings) + s);
+            ShellRun r = RunShell(s, [&m] {
+                if (m.room) machine::GetMem(machine::MaxAvail() - m.room);  // room for the bar, not the Set menu
+                MenusOnly();
+            }, m.settings);
+            EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+            if (m.room) {
+                EXPECT_GE(r.Count("beep 500"), 2);
+            }
+            ASSERT_EQ(r.files["after.bin"].size(), 64000u);
+            ASSERT_EQ(r.files["open.bin"].size(), 64000u);
+            EXPECT_TRUE(r.files["after.bin"] == r.files["bar.bin"]);
+            // The Set menu was on the screen with its items.
+            EXPECT_TRUE(r.Has("text 80 31 2 0 15 \"Arrow_size\"")) << "not drawn";
+            int changed = 0;
+            for (int y = 20; y < 100; ++y)
+                for (int x = 70; x < 130; ++x)
+                    changed += r.files["open.bin"][y * 320 + x] != r.files["bar.bin"][y * 320 + x];
+            EXPECT_GT(changed, 60 * 80 / 2);
+            EXPECT_EQ(r.areasLeft, 1);
+            EXPECT_TRUE(r.restored == r.start);
+        }
     }
 }

@@ -2,9 +2,11 @@
 // pressed, typed or clicked, the run ends back at the bar with nothing left on
 // the picture and the heap as it was. Quit and the commands of the later
 // subsystems are filtered out; Ctrl-C is never typed.
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "support/shell_support.h"
 
@@ -60,6 +62,36 @@ std::string RandomSession(uint32_t seed, int actions) {
 
 bool SettingsAndGreyOnly(int16_t title, int16_t item) { return title == 3 || (title == 6 && item == 7); }
 
+// F7, which the random sessions never press, lets the next Quit through: only
+// the probes below reach the question, so no random click can answer it yes.
+bool quitArmed = false;
+devices::AfterPollProc shellAfterPoll = nullptr;
+
+void ArmQuitOnF7() {
+    if (devices::keyEvent.pressed && devices::keyEvent.ch == 0 && devices::keyEvent.scan == 65) quitArmed = true;
+    if (shellAfterPoll) shellAfterPoll();
+}
+
+bool SettingsGreyAndProbedQuit(int16_t title, int16_t item) {
+    if (title == 1 && item == 6) return std::exchange(quitArmed, false);
+    return SettingsAndGreyOnly(title, item);
+}
+
+// The main loop with the settings, the grey view and the probes' Quit.
+void ProbedMainLoop() {
+    quitArmed = false;
+    shellAfterPoll = devices::AfterPollHook;
+    devices::AfterPollHook = ArmQuitOnF7;
+    shell::CommandFilter = SettingsGreyAndProbedQuit;
+    shell::MainLoop();
+    devices::AfterPollHook = shellAfterPoll;
+}
+
+// From the bar: File, Quit, the question on the screen (taken as `file`), no.
+std::string QuitProbe(const std::string& file) {
+    return "key F7\nkey F\nkey Q\nkey Enter\nwait 50\nvram " + file + "\nkey n\nwait 300\n";
+}
+
 }  // namespace
 
 TEST(ShellSoak, RandomSessionEndsAtTheBarWithNothingLeft) {
@@ -103,8 +135,8 @@ TEST(ShellSoak, WithoutExpandedMemoryTheHeapComesBack) {
     EXPECT_GT(r.Count("prompt "), 10);
 }
 
-// With the heap nearly full most areas find no room: whatever could not be
-// saved must not have been drawn, so the picture still comes back whole.
+// With the heap nearly full most areas find no room: they are kept outside the
+// heap instead, so everything is drawn and the picture still comes back whole.
 TEST(ShellSoak, NearlyFullHeapLeavesNothingOnThePicture) {
     const std::string session = RandomSession(99u, 20000);
     for (uint32_t room : {3000u, 7000u, 12000u}) {
@@ -114,8 +146,59 @@ TEST(ShellSoak, NearlyFullHeapLeavesNothingOnThePicture) {
             shell::MainLoop();
         }, "ems off\nlimit 5000000\n");
         EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << room << ": " << r.outcome.error;
-        EXPECT_LE(r.areasLeft, 1) << room;
+        EXPECT_EQ(r.areasLeft, 1) << room;
         EXPECT_TRUE(r.restored == r.start) << room << ": something was left drawn on the picture";
         EXPECT_GT(r.Count("beep 500"), 0) << room;
+    }
+}
+
+// Low memory of every kind: the heap nearly full, or each expanded-memory
+// function failing. The session runs in steps; after every step the program
+// is backed out to the bar and File > Quit must bring up its question drawn
+// exactly as with memory to spare (bar, File menu and box over the intact
+// picture), and "no" must carry on.
+TEST(ShellSoak, LowMemoryKeepsTheBarMenusAndQuitReachable) {
+    ShellRun ref = RunShell(QuitProbe("q.bin"), ProbedMainLoop);
+    ASSERT_EQ(ref.outcome.status, headless::kStatusInputRanOut) << ref.outcome.error;
+    const Bytes& question = ref.files["q.bin"];
+    ASSERT_EQ(question.size(), 64000u);
+    ASSERT_TRUE(ref.Has("question \"Quit the program?\""));
+
+    struct Memory {
+        const char* settings;
+        uint32_t room;  // heap left free as the main loop starts; 0: all of it
+    };
+    const Memory memories[] = {
+        {"ems off\n", 3000},  {"ems off\n", 12000}, {"ems allocate\n", 0}, {"ems map\n", 0},
+        {"ems release\n", 0}, {"ems status\n", 0},  {"ems handles\n", 0},
+    };  // (failing pageframe, pagecounts or version end the program at start-up)
+    constexpr int kSteps = 40;
+    for (const Memory& m : memories) {
+        SCOPED_TRACE(std::string(m.settings) + " room " + std::to_string(m.room));
+        std::string session;
+        for (int step = 0; step < kSteps; ++step)
+            session += RandomSession(1000u * m.room + uint32_t(step) + 5u, 250) +
+                       QuitProbe("step" + std::to_string(step) + ".bin");
+        ShellRun r = RunShell(session, [&m] {
+            if (m.room) machine::GetMem(machine::MaxAvail() - m.room);
+            ProbedMainLoop();
+        }, std::string(m.settings) + "limit 5000000\n");
+        EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+        if (r.outcome.status != headless::kStatusInputRanOut)
+            for (size_t i = r.trace.size() > 12 ? r.trace.size() - 12 : 0; i < r.trace.size(); ++i)
+                std::cerr << "  " << r.trace[i] << '\n';
+        int reached = 0;
+        for (int step = 0; step < kSteps; ++step) {
+            const Bytes& shot = r.files["step" + std::to_string(step) + ".bin"];
+            if (shot == question) ++reached;
+            else ADD_FAILURE() << "step " << step << ": the question was not on the screen as it should be";
+        }
+        EXPECT_EQ(reached, kSteps);
+        EXPECT_GE(r.Count("question \"Quit the program?\""), kSteps);
+        EXPECT_FALSE(r.Has("answer yes"));
+        EXPECT_TRUE(shell::BarShown);
+        EXPECT_EQ(r.areasLeft, 1);
+        EXPECT_TRUE(r.restored == r.start) << "something was left drawn on the picture";
+        EXPECT_EQ(r.memAvail, m.room ? m.room : r.memAtStart) << "the heap did not come back";
     }
 }

@@ -358,14 +358,14 @@ SoakResult Soak(const std::string& session, const std::string& settings, uint32_
 }
 
 // With a few KB left even the bar finds no room to save what is under it.
-void ExpectCleanEnd(const SoakResult& s, const std::string& what, bool barSaved = true) {
+void ExpectCleanEnd(const SoakResult& s, const std::string& what) {
     const ShellRun& r = s.run;
     EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << what << ": " << r.outcome.error;
     if (r.outcome.status != headless::kStatusInputRanOut)
         for (size_t i = r.trace.size() > 12 ? r.trace.size() - 12 : 0; i < r.trace.size(); ++i)
             std::cerr << "  " << r.trace[i] << '\n';
     EXPECT_TRUE(shell::BarShown) << what;
-    EXPECT_EQ(r.areasLeft, barSaved ? 1 : 0) << what << ": only the bar stays saved";
+    EXPECT_EQ(r.areasLeft, 1) << what << ": only the bar stays saved";
     EXPECT_EQ(r.memAvail, s.memAtLoop) << what << ": the heap did not come back";
     EXPECT_TRUE(s.tailClear) << what << ": written past the canvas";
     EXPECT_FALSE(s.stray) << what << ": written past the canvas during the run";
@@ -414,7 +414,7 @@ TEST(ToolsSoak, NearlyFullHeap) {
     for (uint32_t room : {3000u, 9000u, 30000u, 70000u}) {
         const std::string session = Session(room, {.avoidYes = true}).Build(15000);
         SoakResult s = Soak(session, "ems off\n", room);
-        ExpectCleanEnd(s, "room " + std::to_string(room), room > 5000);
+        ExpectCleanEnd(s, "room " + std::to_string(room));
         if (room > 20000) {
             EXPECT_GT(s.run.Count("prompt "), 20) << room;
         }

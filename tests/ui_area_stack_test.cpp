@@ -319,6 +319,82 @@ TEST_F(AreaFailureTest, ReleaseFailingOnRestoreIsReported) {
     EXPECT_EQ(ui::areaStack.index, 1);
 }
 
+// KeepArea: what finds no room goes to the store outside the heap. Nested
+// boxes of every kind, each painted over, come off again newest first and
+// give back exactly the picture under them, with the heap and the expanded
+// memory as they were.
+TEST_F(AreaFailureTest, KeepAreaHoldsNestedBoxesThatFindNoRoom) {
+    struct Memory {
+        const char* name;
+        EmsSetting ems;
+        uint32_t heap;
+    };
+    const Memory memories[] = {{"heap short", EmsSetting::Off, 30000},
+                               {"allocate failing", EmsSetting::FailAllocate, 400u * 1024u},
+                               {"map failing", EmsSetting::FailMap, 400u * 1024u}};
+    // bar, pull-down, submenu, an entry line and the three picker panels,
+    // then a whole-screen area: far more than the 30000-byte heap holds.
+    const ui::Rect boxes[] = {{3, 3, 313, 19},    {66, 17, 160, 120}, {150, 60, 250, 150}, {96, 66, 260, 110},
+                              {0, 150, 320, 198}, {0, 137, 192, 149}, {0, 124, 128, 136}, {-5, -5, 330, 210}};
+    for (const Memory& m : memories) {
+        SCOPED_TRACE(m.name);
+        Start(true, m.ems, m.heap);
+        PaintPattern(11);
+        const uint32_t heap = machine::MemAvail();
+        const uint16_t handles = devices::EmsPresent ? EmsHandles() : 0;
+        std::vector<Bytes> screens;
+        int16_t status = 0;
+        for (size_t i = 0; i < std::size(boxes); ++i) {
+            screens.push_back(Screen());
+            ui::KeepArea(boxes[i], status);
+            ASSERT_EQ(status, ui::kAreaOk) << i;
+            Fill(uint16_t(40 + i), boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2);
+        }
+        EXPECT_EQ(ui::AreaCount(), int(std::size(boxes)));
+        EXPECT_TRUE(ui::areaStack.records[ui::areaStack.index - 1].inFallback);
+        while (!screens.empty()) {
+            ui::CloseTopArea(status);
+            ASSERT_EQ(status, ui::kAreaOk);
+            ASSERT_TRUE(Screen() == screens.back()) << screens.size();
+            screens.pop_back();
+        }
+        EXPECT_EQ(ui::areaStack.index, 1);
+        EXPECT_EQ(machine::MemAvail(), heap);
+        if (devices::EmsPresent) {
+            EXPECT_EQ(EmsHandles(), handles);
+        }
+    }
+}
+
+// With room in the heap KeepArea is SaveArea; and when even the store is full,
+// an empty record still pairs the box with its close, which restores nothing
+// and touches no other area.
+TEST_F(AreaFailureTest, KeepAreaUsesTheHeapFirstAndPairsUpWhenTheStoreIsFull) {
+    Start(true, EmsSetting::Off, 30000);
+    PaintPattern(12);
+    int16_t status = 0;
+    ui::KeepArea(ui::Rect{0, 0, 9, 9}, status);
+    EXPECT_EQ(status, ui::kAreaOk);
+    EXPECT_FALSE(ui::areaStack.records[1].inFallback);
+    const int whole = int(ui::kFallbackBytes / 64004);
+    for (int i = 0; i < whole; ++i) {
+        ui::KeepArea(ui::Rect{0, 0, 319, 199}, status);
+        ASSERT_EQ(status, ui::kAreaOk) << i;
+    }
+    const Bytes full = Screen();
+    ui::KeepArea(ui::Rect{0, 0, 319, 199}, status);
+    EXPECT_EQ(status, ui::kAreaNoMemory);
+    EXPECT_EQ(ui::AreaCount(), whole + 2);
+    Fill(3, 0, 0, 319, 199);
+    const Bytes painted = Screen();
+    ui::CloseTopArea(status);
+    EXPECT_TRUE(Screen() == painted) << "the empty record restored something";
+    ui::CloseTopArea(status);
+    EXPECT_TRUE(Screen() == full);
+    ui::CloseAllAreas();
+    EXPECT_EQ(ui::areaStack.index, 1);
+}
+
 TEST_F(AreaFailureTest, CloseTopAreaRestoresInCopyModeAndKeepsSettings) {
     Start(true, EmsSetting::Off);
     PaintPattern(7);
@@ -340,21 +416,33 @@ TEST_F(AreaFailureTest, CloseTopAreaRestoresInCopyModeAndKeepsSettings) {
 
 namespace {
 
+// SaveArea refuses with the double beep; KeepArea keeps the area all the same
+// but the same two beeps tell that it found no room.
 TEST(AreaBeeps, NoMemoryGivesTwoBeeps) {
-    testing_support::ScriptRun run;
-    int16_t status = 0;
-    auto outcome = run.Run("heap 30000\nems off\ntrace t.txt\nwait 10\n", [&] {
-        toolkittest::StartToolkit();
-        devices::PollEvent();
-        machine::Delay(20);
-        ui::SaveArea(ui::Rect{0, 0, 319, 199}, status);
-    });
-    ASSERT_EQ(outcome.status, 0) << outcome.error;
-    EXPECT_EQ(status, ui::kAreaNoMemory);
-    std::vector<std::string> beeps;
-    for (const auto& e : run.TraceEvents("t.txt"))
-        if (e.rfind("beep", 0) == 0) beeps.push_back(e);
-    EXPECT_EQ(beeps, (std::vector<std::string>{"beep 500 250", "beep 500 250"}));
+    struct Case {
+        void (*save)(const ui::Rect&, int16_t&);
+        int16_t status;
+        int areas;
+    };
+    for (const Case& c : {Case{ui::SaveArea, ui::kAreaNoMemory, 0}, Case{ui::KeepArea, ui::kAreaOk, 1}}) {
+        testing_support::ScriptRun run;
+        int16_t status = 0;
+        int areas = -1;
+        auto outcome = run.Run("heap 30000\nems off\ntrace t.txt\nwait 10\n", [&] {
+            toolkittest::StartToolkit();
+            devices::PollEvent();
+            machine::Delay(20);
+            c.save(ui::Rect{0, 0, 319, 199}, status);
+            areas = ui::AreaCount();
+        });
+        ASSERT_EQ(outcome.status, 0) << outcome.error;
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(areas, c.areas);
+        std::vector<std::string> beeps;
+        for (const auto& e : run.TraceEvents("t.txt"))
+            if (e.rfind("beep", 0) == 0) beeps.push_back(e);
+        EXPECT_EQ(beeps, (std::vector<std::string>{"beep 500 250", "beep 500 250"}));
+    }
 }
 
 }  // namespace

@@ -292,56 +292,68 @@ TEST(DialogsMemory, AllocWithReserve) {
     EXPECT_TRUE(r.Has("exit 0"));
 }
 
-// With the heap nearly full no dialog may leave itself on the picture, nor put
-// back an area that belongs to its caller (here a pretend pull-down).
-TEST(DialogsMemory, NearlyFullHeapLeavesNothingOnThePicture) {
+// With the heap nearly full, and with expanded memory failing, every dialog is
+// still drawn and answers as usual; its area goes to the store outside the heap
+// (after the double beep), so the picture under it and the area of its caller
+// (here a pretend pull-down) come back exactly.
+TEST(DialogsMemory, NoRoomForTheAreaStillShowsTheDialogAndPutsThePictureBack) {
     struct Case {
         const char* name;
         const char* script;
         std::function<void()> dialog;
+        ui::Rect box;  // part of what the dialog draws
     };
     bool answer = false;
     std::string entered;
+    int16_t front = -1;
     const Case cases[] = {
-        {"yes/no asked from a kept copy", "key y\n", [&] { answer = ui::AskYesNo("Out of memory. Abort program ?"); }},
-        {"entry line not drawn, default kept", "", [&] { entered = "42"; ui::InputLine("Enter:", entered, entered); }},
-        {"message box not drawn", "", [] { ui::MessageBox("Nothing to say"); }},
-        {"picker does not open", "", [] { shell::OpenColourPicker(shell::DrawState.frontColour, true); }},
+        {"yes/no", "key y\n", [&] { answer = ui::AskYesNo("Out of memory. Abort program ?"); }, {81, 121, 160, 152}},
+        {"entry line", "type \"7\"\nkey Enter\n",
+         [&] { entered = "42"; ui::InputLine("Enter:", entered, entered); }, {97, 67, 130, 90}},
+        {"message box", "key Enter\n", [] { ui::MessageBox("Nothing to say"); }, {110, 90, 200, 115}},
+        {"picker", "click left 21 175\n", [&] { shell::OpenColourPicker(front, true); }, {1, 151, 318, 198}},
     };
-    for (const Case& c : cases) {
+    const char* memories[] = {"ems off\n", "ems allocate\n", "ems map\n"};
+    for (const char* memory : memories) {
+        const bool heapShort = std::string(memory) == "ems off\n";
         answer = false;
         entered.clear();
-        Bytes before, after;
-        int callerAreas = -1;
-        int16_t front = -1;
-        ShellRun r = RunShell(std::string("wait 20\n") + c.script + "wait 1000\n", [&] {
-            int16_t status = 0;
-            ui::SaveArea(ui::Rect{20, 20, 90, 100}, status);
-            ASSERT_EQ(status, 0);
-            const uint32_t hold = machine::MaxAvail() - 1500;
-            void* block = machine::GetMem(hold);
-            before = Screen();
-            c.dialog();
-            after = Screen();
-            callerAreas = ui::AreaCount();
-            front = shell::DrawState.frontColour;
-            machine::FreeMem(block, hold);
-            ui::RestoreArea(status);
-        }, "ems off\n");
-        EXPECT_EQ(r.outcome.status, 0) << c.name << ": " << r.outcome.error;
-        EXPECT_EQ(callerAreas, 1) << c.name;
-        EXPECT_TRUE(after == before) << c.name << ": picture changed";
-        EXPECT_EQ(front, 15) << c.name;
-        EXPECT_EQ(r.memAvail, r.memAtStart) << c.name;
-        if (&c == &cases[0]) {
-            EXPECT_TRUE(answer) << "the question was asked and answered";
-            EXPECT_TRUE(r.Has("question \"Out of memory. Abort program ?\""));
-            EXPECT_TRUE(r.Has("answer yes"));
-            EXPECT_EQ(r.Count("beep 500"), 2) << "the box's area found no room in the heap";
+        front = -1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " with " + memory);
+            Bytes before, after;
+            int callerAreas = -1;
+            ShellRun r = RunShell(std::string("wait 20\nvram shown.bin\nwait 2500\n") + c.script + "wait 1000\n", [&] {
+                int16_t status = 0;
+                ui::KeepArea(ui::Rect{20, 20, 90, 100}, status);
+                ASSERT_EQ(status, 0);
+                const uint32_t hold = heapShort ? machine::MaxAvail() - 1500 : 0;
+                void* block = heapShort ? machine::GetMem(hold) : nullptr;
+                before = Screen();
+                c.dialog();
+                after = Screen();
+                callerAreas = ui::AreaCount();
+                if (block) machine::FreeMem(block, hold);
+                ui::RestoreArea(status);
+            }, memory);
+            EXPECT_EQ(r.outcome.status, 0) << r.outcome.error;
+            EXPECT_EQ(callerAreas, 1);
+            EXPECT_TRUE(after == before) << "picture changed";
+            EXPECT_TRUE(r.vram == r.start) << "the caller's area did not come back";
+            EXPECT_EQ(r.memAvail, r.memAtStart);
+            // The dialog was on the screen while it waited.
+            const Bytes& shown = r.files["shown.bin"];
+            ASSERT_EQ(shown.size(), 64000u);
+            int changed = 0;
+            for (int y = c.box.y1; y <= c.box.y2; ++y)
+                for (int x = c.box.x1; x <= c.box.x2; ++x) changed += shown[y * 320 + x] != before[y * 320 + x];
+            EXPECT_GT(changed, (c.box.x2 - c.box.x1 + 1) * (c.box.y2 - c.box.y1 + 1) / 3) << "not drawn";
+            if (heapShort) {
+                EXPECT_GE(r.Count("beep 500"), 2) << "the box's area found no room in the heap";
+            }
         }
-        if (&c == &cases[1]) {
-            EXPECT_EQ(entered, "42");
-            EXPECT_TRUE(r.Has("entered \"42\""));
-        }
+        EXPECT_TRUE(answer);
+        EXPECT_EQ(entered, "7");
+        EXPECT_GE(front, 0) << "the picker took the click";
     }
 }

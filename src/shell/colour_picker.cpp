@@ -136,16 +136,8 @@ bool PickerHitTest(int16_t x, int16_t y, int16_t& target) {
 
 void OpenColourPicker(int16_t& target, bool isFront) {
     int16_t status = 0;
-    const int before = ui::AreaCount();
     const ui::Rect* panels[] = {&PickerLayout.colourPanel, &PickerLayout.patternPanel, &PickerLayout.linePanel};
-    for (const ui::Rect* panel : panels) {
-        ui::SaveArea(*panel, status);
-        if (status != ui::kAreaOk) {
-            // The picker could not be taken off the picture again: it does not open.
-            while (ui::AreaCount() > before) ui::RestoreArea(status);
-            return;
-        }
-    }
+    for (const ui::Rect* panel : panels) ui::KeepArea(*panel, status);
     pickerOpen = true;
     DrawPicker();
     for (;;) {

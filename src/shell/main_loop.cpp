@@ -52,7 +52,7 @@ void MainLoop() {
             ui::CloseTopArea(statusWord);
             ui::DrawMenuBar(MenuBar, true);
             BarShown = true;
-            if (MenuBar.shown) ui::DrawBarCaption(MenuBar.box, kBarCaption);
+            ui::DrawBarCaption(MenuBar.box, kBarCaption);
         }
         if (TakeCloseAtBar()) {
             AnswerCloseRequest();

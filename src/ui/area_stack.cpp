@@ -4,6 +4,8 @@
 // consecutive records, the first with bandRows 0 and the rest with -1.
 // Expanded memory: one record and one handle per area; band b lives in
 // logical pages 4(b-1)..4(b-1)+3, mapped at the page frame to be copied.
+// Fallback store: areas of KeepArea that found no room, one after the other
+// in a fixed buffer; they come and go last in first out like the rest.
 #include "ui/area_stack.h"
 
 #include <algorithm>
@@ -21,6 +23,8 @@ AreaStack areaStack;
 namespace {
 
 constexpr uint32_t kPageBytes = 16384;
+
+uint8_t fallbackStore[kFallbackBytes];
 
 void NoMemoryBeeps() {
     Beep(500, 250);
@@ -41,7 +45,7 @@ uint32_t ImageBytes(const Rect& r, uint32_t header) {
 void DropHeapBands(int from, int to) {
     for (int i = from; i <= to; ++i) {
         AreaRecord& rec = areaStack.records[i];
-        if (rec.image && !rec.inEms) machine::FreeMem(rec.image, rec.size);
+        if (rec.image && !rec.inEms && !rec.inFallback) machine::FreeMem(rec.image, rec.size);
         rec = AreaRecord{};
     }
 }
@@ -200,7 +204,7 @@ void RestoreAt(int16_t& status) {
         AreaRecord& rec = areaStack.records[areaStack.index];
         if (rec.image) {
             graph::PutImage(rec.rect.x1, rec.rect.y1, rec.image, areaStack.restoreMode);
-            machine::FreeMem(rec.image, rec.size);
+            if (!rec.inFallback) machine::FreeMem(rec.image, rec.size);
         }
         int16_t bandRows = rec.bandRows;
         rec = AreaRecord{};
@@ -212,6 +216,35 @@ void RestoreAt(int16_t& status) {
             return;
         }
     }
+}
+
+// First free byte of the fallback store: past the newest area kept there.
+uint32_t FallbackTop() {
+    uint32_t top = 0;
+    for (int i = 1; i < areaStack.index && i <= kAreaRecords; ++i) {
+        const AreaRecord& rec = areaStack.records[i];
+        if (!rec.free && rec.inFallback)
+            top = std::max<uint32_t>(top, static_cast<uint32_t>(static_cast<uint8_t*>(rec.image) - fallbackStore) + rec.size);
+    }
+    return top;
+}
+
+// The area in the fallback store, or an empty record when it has no room.
+void SaveToFallback(const Rect& rect) {
+    AreaRecord& rec = areaStack.records[areaStack.index];
+    rec = AreaRecord{};
+    rec.free = false;
+    Rect r{std::max<int16_t>(rect.x1, 0), std::max<int16_t>(rect.y1, 0),
+           std::min<int16_t>(rect.x2, graph::GetMaxX()), std::min<int16_t>(rect.y2, graph::GetMaxY())};
+    rec.rect = r;
+    if (r.x2 < r.x1 || r.y2 < r.y1) return;
+    const uint32_t bytes = graph::ImageSize(r.x1, r.y1, r.x2, r.y2);  // a screen's worth fits 16 bits
+    const uint32_t top = FallbackTop();
+    if (bytes == 0 || bytes > kFallbackBytes - top) return;
+    rec.image = fallbackStore + top;
+    rec.size = bytes;
+    rec.inFallback = true;
+    graph::GetImage(r.x1, r.y1, r.x2, r.y2, rec.image);
 }
 
 }  // namespace
@@ -238,6 +271,20 @@ void SaveArea(const Rect& rect, int16_t& status) {
     graph::SetWriteMode(graph::CopyPut);
     graph::SetColor(colour);
     if (status == kAreaOk) ++areaStack.index;
+}
+
+void KeepArea(const Rect& rect, int16_t& status) {
+    SaveArea(rect, status);
+    if (status != kAreaNoMemory && status != kAreaSlotInUse) return;
+    if (!areaStack.records[areaStack.index].free) return;  // someone else's record: leave it
+    uint16_t colour = graph::GetColor();
+    devices::HidePointer();
+    SaveToFallback(rect);
+    devices::ShowPointer();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetColor(colour);
+    status = areaStack.records[areaStack.index].inFallback ? kAreaOk : status;
+    ++areaStack.index;
 }
 
 void RestoreArea(int16_t& status) {

@@ -18,6 +18,10 @@ constexpr int16_t kAreaSlotInUse = -3;    // slot in use, or bands passed record
 constexpr int16_t kAreaStackLimit = -10;  // stack full (save) or empty (restore)
 
 constexpr int kAreaRecords = 60;
+// The fallback store of KeepArea: room for what the nested boxes of one
+// moment cover (bar, pull-down, submenu, dialog and picker), up to three
+// whole screens of them.
+constexpr uint32_t kFallbackBytes = 3u * (64000u + 4u);
 
 struct AreaRecord {
     void* image = nullptr;     // heap block of the band, or the EMS page frame
@@ -28,6 +32,7 @@ struct AreaRecord {
     uint8_t emsPages = 0;
     int16_t bandRows = 0;      // heap: 0 first band, -1 further bands; EMS: rows per band - 1
     bool inEms = false;        // this area went to expanded memory
+    bool inFallback = false;   // kept in the fallback store outside the heap
 };
 
 struct AreaStack {
@@ -45,6 +50,13 @@ extern AreaStack areaStack;  // for the whole run
 void InitAreaStack();
 // Pushes the screen contents of rect with the pointer hidden.
 void SaveArea(const Rect& rect, int16_t& status);
+// SaveArea for a box the toolkit draws over the picture (bar, menu, dialog,
+// picker), which must be drawn and taken off again whatever the memory: an
+// area that finds no room (status -1, after its double beep) is kept in a
+// fixed store outside the heap instead. Only when that is full too is an empty
+// record pushed, so the box still closes in its turn, restoring nothing.
+// status: SaveArea's, or 0 when the store took the area.
+void KeepArea(const Rect& rect, int16_t& status);
 // Pops the newest area back with restoreMode and frees it; -10 on an empty stack.
 void RestoreArea(int16_t& status);
 // RestoreArea in copy mode, drawing colour and restoreMode kept. Closes a menu.

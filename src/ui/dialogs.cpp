@@ -27,14 +27,6 @@ struct Mark {
     uint8_t old;
 };
 
-// The yes/no box is also how "Out of memory" is asked, exactly when the heap
-// may have no room for its saved area. Its size is bounded (34 rows, at most
-// the screen's width), so a fixed buffer outside the heap keeps the picture
-// under it instead.
-constexpr uint32_t kYesNoRows = 153 - 120 + 1;
-uint8_t yesNoKeep[4 + 320 * kYesNoRows];
-bool yesNoKeepInUse = false;
-
 // Puts back the areas saved since the stack held `count`, newest first.
 void RestoreDownTo(int count) {
     int16_t status = 0;
@@ -57,23 +49,7 @@ bool AskYesNo(std::string_view question) {
 
     keyEvent.pressed = false;
     devices::SetMousePos(160, 100);
-    SaveArea(box, status);
-    const bool saved = status == kAreaOk;
-    bool kept = false;
-    if (!saved && !yesNoKeepInUse &&
-        graph::ImageSize(box.x1, box.y1, box.x2, box.y2) <= sizeof(yesNoKeep)) {
-        devices::HidePointer();
-        graph::GetImage(box.x1, box.y1, box.x2, box.y2, yesNoKeep);
-        devices::ShowPointer();
-        kept = yesNoKeepInUse = true;
-    }
-    if (!saved && !kept) {
-        // Nowhere to keep the picture under the box: it is not drawn, and the
-        // question is declined.
-        graph::SetColor(colour);
-        if (machine::Tracing()) machine::Trace("answer no");
-        return false;
-    }
+    KeepArea(box, status);
     devices::HidePointer();
     graph::SetTextJustify(graph::LeftText, graph::TopText);
     graph::SetWriteMode(graph::CopyPut);
@@ -134,14 +110,7 @@ bool AskYesNo(std::string_view question) {
     FillRect(answer ? yesCell : noCell, 15);
     devices::ShowPointer();
     machine::Delay(100);
-    if (saved) {
-        RestoreArea(status);
-    } else {
-        devices::HidePointer();
-        graph::PutImage(box.x1, box.y1, yesNoKeep, graph::CopyPut);
-        devices::ShowPointer();
-        yesNoKeepInUse = false;
-    }
+    RestoreArea(status);
     devices::HidePointer();
     for (auto it = marks.rbegin(); it != marks.rend(); ++it) graph::PutPixel(it->x, it->y, it->old);
     devices::ShowPointer();
@@ -167,14 +136,7 @@ void MessageBox(std::string_view text) {
     box.y = static_cast<int16_t>(graph::GetMaxY() / 2);
     const int before = AreaCount();
     OpenMenu(box, true);
-    if (box.shown) DrawTitleBar(box, true);
-    if (!box.shown) {
-        // No room to save what it would cover: not drawn, so nothing to close.
-        RestoreDownTo(before);
-        FreeMenu(box);
-        keyEvent.pressed = false;
-        return;
-    }
+    DrawTitleBar(box, true);
     keyEvent.pressed = false;
     devices::WaitPress(1);
     // The key that ended the wait is kept, so one Enter closes the box; a
@@ -187,8 +149,7 @@ void MessageBox(std::string_view text) {
     } else {
         SubmenuChoice(box, chosen, true);
     }
-    // Title bar and box; a drag that found no room to put them down again
-    // has already left fewer.
+    // Title bar and box.
     RestoreDownTo(before);
     devices::WaitRelease(1);
     FreeMenu(box);

@@ -230,13 +230,7 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
                static_cast<int16_t>(std::min<int32_t>(box.y2 + toolkit.shadowDY, maxY))};
     uint16_t colour = graph::GetColor();
     int16_t status = 0;
-    SaveArea(saved, status);
-    if (status != kAreaOk) {
-        // No room to keep the picture under the box: it is not drawn, and the
-        // entry ends as Esc would, with the default.
-        if (machine::Tracing()) machine::Trace("entered " + machine::TraceQuote(result));
-        return;
-    }
+    KeepArea(saved, status);
     devices::HidePointer();
     graph::SetWriteMode(graph::CopyPut);
     graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);

@@ -169,11 +169,9 @@ void MenuBarChoice(int16_t& choice, MenuRecord& bar) {
     }
     if (found > 0) {
         Rect cell = TitleCell(bar, found);
-        if (bar.shown) {
-            devices::HidePointer();
-            XorHighlight(cell);
-            devices::ShowPointer();
-        }
+        devices::HidePointer();
+        XorHighlight(cell);
+        devices::ShowPointer();
         bar.highlightX = cell.x1;
         bar.highlight = cell;
         bar.current = found;
@@ -184,10 +182,6 @@ void MenuBarChoice(int16_t& choice, MenuRecord& bar) {
 void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
     Rect titleCell{bar.highlight.x1, bar.box.y1, bar.highlight.x2, bar.box.y2};
     status = -99;
-    if (!menu.shown) {
-        status = -3;  // nothing on the screen to enter
-        return;
-    }
     if (!devices::MouseMode) {
         if (Selectable(menu, menu.current)) HighlightItem(menu, menu.current);
         devices::WaitPress(1);
@@ -234,7 +228,6 @@ void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
 
 void MenuChoice(int16_t& item, MenuRecord& menu) {
     item = -1;
-    if (!menu.shown) return;
     if (devices::MouseMode) {
         if (!LeftDown() || !PointerInRect(menu.box)) return;
         item = MouseChoice(menu);
@@ -246,7 +239,6 @@ void MenuChoice(int16_t& item, MenuRecord& menu) {
 
 void SubmenuChoice(MenuRecord& menu, int16_t& item, bool allowTitleDrag) {
     item = 0;
-    if (!menu.shown) return;
     for (;;) {
         if (!devices::MouseMode) {
             MenuChoice(item, menu);
@@ -282,7 +274,6 @@ void SubmenuChoice(MenuRecord& menu, int16_t& item, bool allowTitleDrag) {
             }
             if ((buttons & 1) && allowTitleDrag && titled && PointerInRect(menu.titleBar)) {
                 DragWindow(menu);
-                if (!menu.shown) return;  // no room to put it down again
                 continue;
             }
             if ((buttons & 1) && PointerInRect(menu.box)) {

@@ -48,12 +48,11 @@ Rect WithShadow(const Rect& r, bool shadow) {
 
 }  // namespace
 
-bool SaveUnder(const Rect& r, bool shadow) {
+void SaveUnder(const Rect& r, bool shadow) {
     int16_t status = 0;
     Rect s = WithShadow(r, shadow);
-    if (s.x1 > s.x2 || s.y1 > s.y2) return true;
-    SaveArea(s, status);
-    return status == kAreaOk;
+    if (s.x1 > s.x2 || s.y1 > s.y2) return;
+    KeepArea(s, status);
 }
 
 Rect TitleCell(const MenuRecord& bar, int16_t i) {
@@ -111,10 +110,7 @@ void DrawMenuBar(MenuRecord& bar, bool saveUnder) {
     bar.box = Rect{bar.x, bar.y, bar.rightX, static_cast<int16_t>(bar.y + LineHeight() + scheme.marginY)};
     bar.highlightX = -1;
     bar.highlight = Rect{};
-    // Without its saved area the bar would stay on the picture: it is not
-    // drawn, and its hot letters still work.
-    bar.shown = !saveUnder || SaveUnder(bar.box, bar.shadow);
-    if (!bar.shown) return;
+    if (saveUnder) SaveUnder(bar.box, bar.shadow);
     if (bar.shadow) FillRect(OffsetRect(bar.box, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
     FillRect(bar.box, scheme.panelColour);
     graph::MoveTo(static_cast<int16_t>(bar.x + scheme.marginX), static_cast<int16_t>(bar.y + LineHeight()));
@@ -181,8 +177,7 @@ void OpenMenu(MenuRecord& menu, bool saveUnder) {
         menu.y = static_cast<int16_t>(menu.y - excessY);
     }
     menu.rightX = menu.box.x2;
-    menu.shown = !saveUnder || SaveUnder(menu.box, menu.shadow);
-    if (!menu.shown) return;
+    if (saveUnder) SaveUnder(menu.box, menu.shadow);
     if (menu.shadow) FillRect(OffsetRect(menu.box, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
     FillRect(menu.box, scheme.panelColour);
     FrameRect(menu.box, scheme.frameColour);
@@ -226,10 +221,7 @@ void DrawTitleBar(MenuRecord& menu, bool saveUnder) {
                           menu.titleBar.y2};
     menu.titleRight = Rect{static_cast<int16_t>(menu.titleBar.x2 - cell), menu.titleBar.y1, menu.titleBar.x2,
                            menu.titleBar.y2};
-    if (saveUnder && !SaveUnder(menu.titleBar, menu.shadow)) {
-        menu.shown = false;
-        return;
-    }
+    if (saveUnder) SaveUnder(menu.titleBar, menu.shadow);
     if (menu.shadow)
         FillRect(OffsetRect(menu.titleBar, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
     FillRect(menu.titleBar, scheme.labelBack);

@@ -20,8 +20,7 @@ void DrawBarCaption(const Rect& rect, std::string_view caption);
 void PlaceUnderTitle(const MenuRecord& bar, MenuRecord& menu);
 // A submenu beside the highlighted item of its parent.
 void PlaceBesideItem(const MenuRecord& parent, MenuRecord& sub);
-// Sizes the box, keeps it on screen, saves under it (and its shadow) and draws
-// it; when saving was asked for and failed, nothing is drawn (shown false).
+// Sizes the box, keeps it on screen, saves under it (and its shadow) and draws it.
 void OpenMenu(MenuRecord& menu, bool saveUnder);
 // The title bar of a menu with a title, above its box, with the close box.
 void DrawTitleBar(MenuRecord& menu, bool saveUnder);
@@ -39,9 +38,9 @@ struct DrawGuard {
 
 // The toolkit's text line height.
 int16_t LineHeight();
-// Saves the area under r (and its shadow) on the area stack; true when saved
-// or when nothing of it is on the screen.
-bool SaveUnder(const Rect& r, bool shadow);
+// Saves the area under r (and its shadow) on the area stack, kept whatever
+// the memory, so a menu is always drawn and always comes off again.
+void SaveUnder(const Rect& r, bool shadow);
 // The cell of bar title i.
 Rect TitleCell(const MenuRecord& bar, int16_t i);
 // The item the highlight on screen is on, or 0.

@@ -30,9 +30,6 @@ struct MenuRecord {
     int16_t count = 0;
     uint8_t hotChar[kMenuItems + 1] = {};     // explicit hot keys; this program sets none
     uint8_t hotScan[kMenuItems + 1] = {};
-    // Drawn on the screen. A menu whose area could not be saved is not drawn
-    // (it could never be taken off the picture again) and chooses nothing.
-    bool shown = false;
 };
 
 // status -1 for more than 70 items (nothing created); else one empty 81-byte
