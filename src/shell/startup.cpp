@@ -20,6 +20,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_tree.h"
 #include "shell/set_commands.h"
+#include "show/demo.h"
 
 #include "canvas/canvas.h"
 #include "pcx/pcx_codec.h"
@@ -118,7 +119,7 @@ void RunDemoIfAsked() {
     canvas::ReadDacPalette(*canvas::WorkingPalette);
     canvas::BuildRainbowPalette();
     canvas::ReadDacPalette(*canvas::DemoPalette);
-    // the demo show
+    show::DemoShow();
     canvas::WritePaletteSlow(*canvas::WorkingPalette);
 }
 

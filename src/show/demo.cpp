@@ -1,0 +1,230 @@
+// The demo: colour-cycled lines, rectangles, circles and curves in the rainbow
+// palette, filled shapes in random patterns and stroked text, frame after
+// frame, each followed by a pause that a key can end.
+#include "show/demo.h"
+
+#include <cstring>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "canvas/palette.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "tools/tools.h"
+
+namespace show {
+
+namespace {
+
+constexpr char kEscape = 27;
+constexpr char kEnter = 13;
+constexpr char kSpace = ' ';
+constexpr size_t kCaptionLength = 50;
+
+// One keystroke, waited for: an extended key (0 and its scan code) counts as
+// one key and answers 0, so its scan code is never taken for a key of its own.
+char ReadOneKey() {
+    const char key = machine::ReadKey();
+    if (key == 0) machine::ReadKey();
+    return key;
+}
+
+void ClearCanvasBytes() { std::memset(canvas::Canvas(), 0, canvas::kCanvasBytes); }
+
+// The two pauses of the frames: cycling the rainbow, or a plain wait.
+bool Cycle() { return DemoPause(1, 254, 20); }
+
+// ---- the frames; each returns false when its pause says stop
+
+// Each pass begins in the rainbow as built: cycling leaves it rotated.
+bool PassStartFrame() {
+    canvas::WritePaletteSlow(*canvas::DemoPalette);
+    return true;
+}
+
+bool LinesFrame() {
+    DemoCaption("cycle LINEs in 256 colors.  [SPACE BAR] or [Enter]");
+    for (int16_t i = 0; i <= 255; ++i) {
+        graph::SetColor(uint16_t(i));
+        graph::Line(160, 50, int16_t(i + 32), 100);
+        graph::Line(160, 150, int16_t(i + 32), 100);
+    }
+    return Cycle();
+}
+
+bool RectanglesFrame() {
+    DemoCaption("cycle RECTANGLEs in 256 colors. [SPACE BAR] or [Enter]");
+    for (int16_t i = 0; i <= 159; ++i) {
+        graph::SetColor(uint16_t(i));
+        graph::Rectangle(int16_t(160 - i), int16_t(100 - i / 2), int16_t(160 + i), int16_t(100 + i / 2));
+    }
+    return Cycle();
+}
+
+bool CirclesFrame() {
+    DemoCaption("cycle CIRCLEs in 256 colors. [SPACE BAR] or [Enter]");
+    for (int16_t i = 49; i >= 0; --i) {
+        graph::SetColor(uint16_t(2 * i));
+        graph::Circle(int16_t(160 + 2 * i), 100, uint16_t(99 - 2 * i));
+    }
+    for (int16_t i = 49; i >= 0; --i) {
+        graph::SetColor(uint16_t(2 * i + 100));
+        graph::Circle(int16_t(160 - 2 * i), 100, uint16_t(99 - 2 * i));
+    }
+    return Cycle();
+}
+
+bool BezierFrame() {
+    DemoCaption("cycle BEZIER curves.  [SPACE BAR] or [Enter]");
+    for (int16_t i = 0; i <= 50; ++i) {
+        graph::SetColor(uint16_t(2 * i));
+        tools::BezierCurve(319, 0, int16_t(4 * i), int16_t(4 * i), 0, 199);
+    }
+    for (int16_t i = 0; i <= 50; ++i) {
+        graph::SetColor(uint16_t(2 * i + 100));
+        tools::BezierCurve(0, 0, int16_t(319 - 4 * i), int16_t(4 * i), 319, 199);
+    }
+    return Cycle();
+}
+
+bool PolygonsFrame() {
+    DemoCaption("draw Filled POLYGONS in 256 colors");
+    tools::Point16* vertices = tools::Tools.polygonVertices;
+    for (int q = 0; q <= 255; ++q) {
+        graph::SetFillStyle(machine::Random(11), uint16_t(q));
+        graph::SetColor(machine::Random(255));
+        const int16_t cx = int16_t(machine::Random(299));
+        const int16_t cy = int16_t(machine::Random(179));
+        graph::PointType points[6];
+        for (int p = 0; p <= 5; ++p) {
+            // x drawn before y, so the shapes repeat from run to run
+            vertices[p].x = int16_t(cx + machine::Random(40));
+            vertices[p].y = int16_t(cy + 15 + machine::Random(40));
+            points[p] = {vertices[p].x, vertices[p].y};
+        }
+        graph::FillPoly(6, points);
+    }
+    return Cycle();
+}
+
+bool RectangleGridFrame() {
+    DemoCaption("draw Filled RECTANGLES in 256 colors");
+    for (int q = 0; q <= 255; ++q) {
+        const int16_t a = int16_t(q / 16), b = int16_t(q % 16);
+        graph::SetFillStyle(machine::Random(11), uint16_t(q));
+        graph::SetColor(machine::Random(255));
+        const int16_t x1 = int16_t(20 * a + 2), y1 = int16_t(10 * b + 17);
+        const int16_t x2 = int16_t(20 * a + 18), y2 = int16_t(10 * b + 23);
+        graph::Bar(x1, y1, x2, y2);
+        graph::Rectangle(x1, y1, x2, y2);
+    }
+    return Cycle();
+}
+
+bool EllipseGridFrame() {
+    DemoCaption("draw Filled ELLIPSEs in 256 colors");
+    for (int q = 0; q <= 255; ++q) {
+        const int16_t a = int16_t(q / 16), b = int16_t(q % 16);
+        graph::SetFillStyle(machine::Random(11), uint16_t(q));
+        graph::SetColor(machine::Random(255));
+        graph::FillEllipse(int16_t(20 * a + 2), int16_t(10 * b + 32), 12, 6);
+        graph::Ellipse(int16_t(20 * a + 2), int16_t(10 * b + 32), 0, 360, 12, 6);
+    }
+    return Cycle();
+}
+
+bool FontsFrame() {
+    DemoCaption("draw TEXT in different fonts and sizes.");
+    struct Block {
+        int16_t font;
+        const char* word;
+        int16_t colourFactor, yOffset;
+    };
+    static const Block kBlocks[] = {{graph::GothicFont, "Gothic", 10, 15},
+                                    {graph::SansSerifFont, "SansSerif", 12, 60},
+                                    {graph::TriplexFont, "Triplex", 13, 100},
+                                    {graph::SmallFont, "Small", 14, 140}};
+    for (const Block& block : kBlocks) {
+        graph::SetTextStyle(block.font, graph::HorizDir, 0);
+        for (int16_t p = 0; p <= 5; ++p) {
+            graph::SetColor(uint16_t(p * block.colourFactor));
+            graph::OutTextXY(int16_t(30 * p), int16_t(5 * p + block.yOffset), block.word);
+        }
+    }
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
+    return Cycle();
+}
+
+bool ScaledTextFrame() {
+    DemoCaption("draw scaled TEXT vertically and horizontally.");
+    graph::SetTextStyle(graph::TriplexFont, graph::VertDir, 0);
+    for (int16_t p = 1; p <= 5; ++p) {
+        graph::SetColor(uint16_t(30 * p + 10));
+        graph::SetUserCharSize(uint16_t(p), 1, uint16_t(p), 1);
+        graph::SetTextStyle(graph::TriplexFont, graph::VertDir, 0);
+        graph::OutTextXY(int16_t(30 * p), int16_t(7 * p + 10), "A");
+        graph::SetColor(uint16_t(40 * p + 10));
+        graph::SetTextStyle(graph::TriplexFont, graph::HorizDir, 0);
+        graph::OutTextXY(int16_t(20 * p), int16_t(8 * p + 10), "A");
+    }
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
+    graph::SetUserCharSize(1, 1, 1, 1);
+    return Cycle();
+}
+
+using Frame = bool (*)();
+const Frame kFrames[] = {PassStartFrame,     LinesFrame,         RectanglesFrame,  CirclesFrame,
+                         BezierFrame,        PolygonsFrame,    RectangleGridFrame,
+                         EllipseGridFrame,   FontsFrame,       ScaledTextFrame};
+
+// The intro: false when Esc or Enter leave at once (the canvas cleared).
+bool IntroScreen() {
+    canvas::WritePaletteSlow(*canvas::DemoPalette);
+    graph::SetColor(255);
+    graph::SetWriteMode(graph::CopyPut);
+    graph::OutTextXY(1, 15, "Enter screen frame delays in seconds: 1 .. 9 ");
+    graph::OutTextXY(1, 30, "or press SPACE bar to start. [Default delay 1 second]");
+    graph::SetColor(100);
+    graph::OutTextXY(1, 150, "When in demo, press SPACE BAR to stop or continue demo.");
+    graph::OutTextXY(1, 165, "[ESC] or [ENTER] key to exit.");
+    const char key = ReadOneKey();
+    canvas::FrameDelay = (key >= '1' && key <= '9') ? uint16_t(1000 * (key - '0')) : 1000;
+    if (key == kEscape || key == kEnter) {
+        ClearCanvasBytes();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void DemoCaption(std::string_view text) {
+    ClearCanvasBytes();
+    graph::SetColor(255);
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetTextJustify(graph::LeftText, graph::TopText);
+    graph::OutTextXY(1, 1, text.substr(0, kCaptionLength));
+}
+
+bool DemoPause(uint8_t start, int16_t count, uint16_t stepDelay) {
+    if (machine::KeyPressed()) {
+        char key = ReadOneKey();
+        if (key == kSpace) key = ReadOneKey();
+        return key != kEscape && key != kEnter;
+    }
+    if (stepDelay != 0)
+        canvas::CyclePalette(*canvas::DemoPalette, start, count, stepDelay);
+    else
+        machine::Delay(canvas::FrameDelay);
+    return true;
+}
+
+void DemoShow() {
+    if (!IntroScreen()) return;
+    for (;;) {
+        for (Frame frame : kFrames)
+            if (!frame()) return;
+    }
+}
+
+}  // namespace show
