@@ -29,6 +29,8 @@ struct DrawStateRecord {
     int16_t arrowWidth = 5;
     std::string arrowSizeText = "10";   // the entry line shows what was typed last
     std::string arrowWidthText = "3";
+    std::string scaleXText = "2";    // where the scale entries of scaleXy and Shrink start;
+    std::string scaleYText = "2";    //   neither entry changes them
 };
 extern DrawStateRecord DrawState;
 

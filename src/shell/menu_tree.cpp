@@ -9,6 +9,7 @@
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
 #include "shell/set_commands.h"
+#include "show/cartoon.h"
 #include "platform/graph/graph.h"
 #include "print/laserjet.h"
 #include "print/print_menus.h"
@@ -101,7 +102,7 @@ const DispatchEntry kDispatch[] = {
     {6, 6, nullptr /* whole-screen inverse */, After::Close},
     {6, 7, GreyToggle, After::Self},
     {6, 8, nullptr /* colour cycling */, After::Self},
-    {6, 9, nullptr /* shrink */, After::Self},
+    {6, 9, [] { show::ShrinkScreen(2, 2); /* asks for its scales */ }, After::Self},
     {6, 10, nullptr /* cartoon slide show */, After::Self},
 };
 
