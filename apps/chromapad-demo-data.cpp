@@ -3,9 +3,6 @@
 // background "cartbg.pcx", its overlay frames "cart1.pcx".."cart8.pcx" and the
 // control file "cartoon.lst". Into a folder (default: the current one), or with
 // --check compares the files there with what it would write.
-//
-//   chromapad-demo-data [FOLDER]
-//   chromapad-demo-data --check [FOLDER]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "pcx/pcx_codec.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
@@ -333,8 +331,17 @@ int Check(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool check = argc > 1 && std::string(argv[1]) == "--check";
-    const fs::path dir = argc > (check ? 2 : 1) ? argv[check ? 2 : 1] : ".";
-    if (check) return Check(dir);
+    const cli::Program program{
+        "chromapad-demo-data", "[DIR]",
+        "Draws the demo's picture author.pcx and the cartoon (cartbg.pcx, cart1.pcx..cart8.pcx and\n"
+        "their control file cartoon.lst) with Chromapad's graphics library and PCX codec, and writes\n"
+        "them into DIR (default: the current folder), or checks the ones there.\n",
+        {{"--check", "check the files in DIR against what would be drawn instead of writing them"}},
+        "Exit status: 0 done, 1 a file could not be written or differs, 2 wrong command line.\n"};
+    cli::Arguments args;
+    if (int status = cli::Parse(argc, argv, program, args); status >= 0) return status;
+    if (args.operands.size() > 1) return cli::UsageError(program, "at most one folder expected");
+    const fs::path dir = args.operands.empty() ? "." : args.operands[0];
+    if (args.Has("--check")) return Check(dir);
     return WriteAll(fs::absolute(dir)) ? 0 : 1;
 }
