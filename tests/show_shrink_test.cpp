@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 
 using namespace shelltest;
 

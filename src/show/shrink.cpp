@@ -5,6 +5,7 @@
 #include "canvas/canvas.h"
 #include "canvas/palette.h"
 #include "devices/pointer.h"
+#include "devices/shared_types.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "shell/draw_state.h"
@@ -15,8 +16,6 @@
 namespace show {
 
 namespace {
-
-bool InDemo() { return devices::shellLinks.demoRunning && devices::shellLinks.demoRunning(); }
 
 // position / factor to the nearest integer, halves away from zero, when that
 // lies within 0..limit; factors below 1 (or negative) give targets off the
@@ -41,7 +40,7 @@ int16_t NewExtent(int16_t last, double factor, int16_t limit) {
 
 void ShrinkScreen(double x, double y) {
     tools::BeginTool();
-    if (!InDemo()) {
+    if (!shell::DemoFlag) {
         const shell::DrawStateRecord& s = shell::DrawState;
         ui::AskReals("X shrink scale:", "Y shrink scale:", s.scaleXText, s.scaleYText, x, y);
     }
@@ -69,7 +68,7 @@ void ShrinkScreen(double x, double y) {
     graph::SetFillStyle(graph::SolidFill, static_cast<uint16_t>(shell::DrawState.backColour));
     if (newHeight <= maxY) graph::Bar(0, newHeight, maxX, maxY);
     if (newWidth <= maxX) graph::Bar(newWidth, 0, maxX, maxY);
-    if (InDemo()) machine::Delay(canvas::FrameDelay);
+    if (shell::DemoFlag) machine::Delay(canvas::FrameDelay);
     graph::SetColor(static_cast<uint16_t>(shell::DrawState.frontColour));
     devices::WaitAllReleased();
     devices::ShowPointer();
