@@ -83,11 +83,14 @@ struct ShellRun {
 };
 
 // Runs the main loop (or `body` instead) under the script; a "trace t.txt"
-// step is put in front. The picture is checked afterwards by the caller.
+// step is put in front. `prepare` may put files into the work folder first.
+// The picture is checked afterwards by the caller.
 inline ShellRun RunShell(const std::string& script, const std::function<void()>& body = {},
-                    const std::string& settings = "") {
+                    const std::string& settings = "",
+                    const std::function<void(const fs::path&)>& prepare = {}) {
     ShellRun run;
     fs::path dir = ScratchDir();
+    if (prepare) prepare(dir);
     // Input starts once start-up is over (it resets the mouse driver).
     std::string text = settings + "trace t.txt\nwait 100\n" + script;
     run.outcome = headless::RunScript(
@@ -107,6 +110,7 @@ inline ShellRun RunShell(const std::string& script, const std::function<void()>&
     run.memAvail = machine::MemAvail();
     run.trace = testing_support::ReadTraceEvents(dir / "t.txt");
     for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
         std::ifstream f(entry.path(), std::ios::binary);
         run.files[entry.path().filename().string()] =
             Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

@@ -1,0 +1,532 @@
+// The file selector: the specification prompt, the list of matching entries
+// and the dialog that scrolls it and picks one.
+#include "ui/file_selector.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devices/input.h"
+#include "devices/mouse.h"
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "ui/area_stack.h"
+#include "ui/colour_scheme.h"
+#include "ui/dialogs.h"
+#include "ui/input_line.h"
+#include "ui/menu.h"
+#include "ui/scroll_bar.h"
+#include "ui/toolkit_graphics.h"
+
+namespace ui {
+
+namespace {
+
+using devices::keyEvent;
+
+constexpr const char* kSpecPrompt = "Enter file spec:   ";
+constexpr const char* kSortMessage = "Sorting by name (ascending).";
+// Free heap the name blocks leave for the dialog's own saved areas.
+constexpr uint32_t kNameReserve = 5000;
+constexpr size_t kNameMax = kFileNameBlock - 1;
+
+int16_t S16(int32_t v) { return static_cast<int16_t>(v); }
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Upper-case forms compared as byte strings, the shorter first on a common prefix.
+bool NameGreater(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<uint8_t>(UpperAscii(a[i])), cb = static_cast<uint8_t>(UpperAscii(b[i]));
+        if (ca != cb) return ca > cb;
+    }
+    return a.size() > b.size();
+}
+
+bool Matches(std::string_view specification) {
+    machine::SearchRec rec;
+    const bool found = machine::FindFirst(specification, kFileSearchAttr, rec) == 0;
+    machine::FindClose(rec);
+    return found;
+}
+
+// ---------------------------------------------------------------- stand-by box
+
+struct StandBy {
+    bool shown = false;
+};
+StandBy standBy;
+
+// ---------------------------------------------------------------- the dialog
+
+// Everything one run of the dialog draws and tracks.
+struct Dialog {
+    FileList* list = nullptr;
+    std::string title;
+    int16_t x = 0, y = 0;          // top-left corner of the list box
+    bool hasBar = false;
+    Rect box, hints;               // the list box and the key-hint box under it
+    Rect enterCell, escCell, moveCell;
+    ScrollBar bar;
+    MenuRecord rows;               // the visible names as a toolkit menu
+    int16_t header = 0;
+    int16_t areasBefore = 0;
+};
+
+int16_t LineHeight() { return toolkit.lineHeight; }
+int16_t CharWidth() { return static_cast<int16_t>(graph::TextWidth("X")); }
+
+int16_t LastTop(const FileList& l) { return S16(std::max(1, l.count - l.visible + 1)); }
+
+void LimitTop(Dialog& d) {
+    if (d.hasBar && d.list->top > LastTop(*d.list)) d.list->top = LastTop(*d.list);
+}
+
+// The box's size from the names, without placing it.
+void Measure(Dialog& d, int16_t& width, int16_t& height, int16_t& barlessWidth) {
+    const FileList& l = *d.list;
+    size_t longest = 0;
+    for (int16_t i = 1; i <= l.count; ++i) longest = std::max(longest, FileListName(l, i).size());
+    const int16_t lh = LineHeight();
+    d.header = d.title.empty() ? 0 : S16(2 * scheme.marginY + lh);
+    barlessWidth = S16(2 * scheme.marginX + CharWidth() * int32_t(longest) + 16);
+    width = S16(barlessWidth + (d.hasBar ? scheme.marginX + scrollMetrics.barWidth + 2 : scheme.marginX));
+    height = S16(d.header + 3 * scheme.marginY + l.visible * lh + scheme.marginY + 1);
+}
+
+int16_t HintsHeight() { return S16(2 * LineHeight() + 2 * scheme.marginY); }
+
+// Both boxes inside the screen.
+void KeepOnScreen(Dialog& d) {
+    int16_t width = 0, height = 0, barless = 0;
+    Measure(d, width, height, barless);
+    const int16_t total = S16(height + 1 + HintsHeight());
+    d.x = std::clamp<int16_t>(d.x, 0, std::max<int16_t>(0, S16(graph::GetMaxX() - width)));
+    d.y = std::clamp<int16_t>(d.y, 0, std::max<int16_t>(0, S16(graph::GetMaxY() - total)));
+}
+
+void DrawTick(const Dialog& d, int16_t row, bool marked) {
+    const int16_t lh = LineHeight();
+    const int16_t x = d.rows.x;
+    const int16_t base = S16(d.rows.y + scheme.marginY + row * lh);
+    graph::SetColor(static_cast<uint16_t>(marked ? 10 : scheme.panelColour));
+    graph::MoveTo(S16(x - 15), S16(base - lh / 2));
+    graph::LineRel(2, S16(lh / 2));
+    graph::LineTo(x, S16(base - lh));
+}
+
+// Rows, ticks and thumb for the current top.
+void DrawRows(Dialog& d) {
+    FileList& l = *d.list;
+    for (int16_t r = 1; r <= l.visible; ++r) SetItemText(d.rows, r, FileListName(l, S16(l.top + r - 1)));
+    const int16_t frame = scheme.frameColour;
+    scheme.frameColour = scheme.panelColour;
+    OpenMenu(d.rows, false);
+    scheme.frameColour = frame;
+    const uint16_t colour = graph::GetColor();
+    devices::HidePointer();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+    for (int16_t r = 1; r <= l.visible; ++r) DrawTick(d, r, l.marked[l.top + r - 1] != 0);
+    devices::ShowPointer();
+    graph::SetColor(colour);
+    if (d.hasBar) {
+        RepaintTrack(d.bar.track);
+        PlaceVerticalThumb(d.bar.track, d.bar.thumb, S16((l.top - 1) * 100 / l.count),
+                           S16(l.visible * 100 / l.count));
+    }
+}
+
+// Saves what they cover and draws both boxes at (d.x, d.y); false when there
+// was no room to save them (nothing is left drawn then).
+bool DrawDialog(Dialog& d) {
+    KeepOnScreen(d);
+    int16_t width = 0, height = 0, barless = 0;
+    Measure(d, width, height, barless);
+    const int16_t lh = LineHeight();
+    d.box = Rect{d.x, d.y, S16(d.x + width), S16(d.y + height)};
+    d.hints = Rect{d.x, S16(d.box.y2 + 1), d.box.x2, S16(d.box.y2 + 1 + HintsHeight())};
+    d.areasBefore = S16(AreaCount());
+    int16_t status = kAreaOk;
+    SaveArea(Rect{d.box.x1, d.box.y1, d.box.x2, d.hints.y2}, status);
+    if (status != kAreaOk) return false;
+    const uint16_t colour = graph::GetColor();
+    devices::HidePointer();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetTextJustify(graph::LeftText, graph::BottomText);
+    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+    FillRect(d.box, scheme.panelColour);
+    FrameRect(d.box, scheme.frameColour);
+    if (!d.title.empty()) {
+        graph::SetColor(static_cast<uint16_t>(scheme.textColour));
+        graph::MoveTo(S16(d.x + (width - int32_t(TextWidthOf(d.title))) / 2), S16(d.y + scheme.marginY + lh));
+        ShowText(d.title);
+    }
+    // The hint box: "enter" and "esc" side by side, "move " under them.
+    FillRect(d.hints, scheme.panelColour);
+    FrameRect(d.hints, scheme.frameColour);
+    const int16_t base1 = S16(d.hints.y1 + scheme.marginY + lh), base2 = S16(base1 + lh);
+    const int16_t middle = S16((d.hints.x1 + d.hints.x2) / 2);
+    d.enterCell = Rect{S16(d.hints.x1 + 1), S16(d.hints.y1 + 1), middle, base1};
+    d.escCell = Rect{S16(middle + 1), S16(d.hints.y1 + 1), S16(d.hints.x2 - 1), base1};
+    d.moveCell = Rect{S16(d.hints.x1 + 1), S16(base1 + 1), S16(d.hints.x2 - 1), S16(d.hints.y2 - 1)};
+    graph::MoveTo(S16(d.hints.x1 + scheme.marginX), base1);
+    DrawItemText("enter", static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
+    graph::MoveTo(S16(middle + scheme.marginX), base1);
+    DrawItemText("esc", static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
+    graph::MoveTo(S16(d.hints.x1 + scheme.marginX), base2);
+    DrawItemText("move ", static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
+    devices::ShowPointer();
+    graph::SetColor(colour);
+    if (d.hasBar) {
+        const Rect beside{d.x, S16(d.y + d.header + scheme.marginY), S16(d.x + barless), d.box.y2};
+        DrawVerticalBar(beside, d.bar, false, true);
+    }
+    d.rows.x = S16(d.x + 15);
+    d.rows.y = S16(d.y + d.header + scheme.marginY);
+    d.rows.shadow = false;
+    DrawRows(d);
+    return true;
+}
+
+void CloseDialog(Dialog& d) {
+    int16_t status = 0;
+    while (AreaCount() > d.areasBefore) RestoreArea(status);
+}
+
+bool LeftDown() { return (devices::MouseButtons & 1) != 0; }
+
+// A step of s entries by the mouse rule: only while it stays inside the
+// list, then pulled back to the last page when it would run past the end.
+void MouseStep(Dialog& d, int16_t s) {
+    FileList& l = *d.list;
+    LimitTop(d);
+    if (l.top + s > 0 && l.top + s + l.visible - 1 <= l.count) l.top = S16(l.top + s);
+    if (l.top + s + l.visible - 1 > l.count) l.top = LastTop(l);
+}
+
+// The outline of both boxes follows the pointer while the left button is
+// held after a "move " click; the dialog goes where it is let go.
+void MoveDialog(Dialog& d) {
+    CloseDialog(d);
+    devices::WaitRelease(1);
+    keyEvent.pressed = false;
+    devices::WaitPress(1);
+    if (keyEvent.pressed) {
+        // A key instead of a press: the dialog comes back where it was.
+        keyEvent.pressed = false;
+        return;
+    }
+    const int16_t w = S16(d.box.x2 - d.box.x1), h = S16(d.hints.y2 - d.box.y1);
+    const uint16_t colour = graph::GetColor();
+    auto outline = [&](int16_t ox, int16_t oy) {
+        devices::HidePointer();
+        graph::SetWriteMode(graph::XORPut);
+        graph::SetColor(static_cast<uint16_t>(scheme.dragColour));
+        graph::Rectangle(ox, oy, S16(ox + w), S16(oy + h));
+        graph::SetWriteMode(graph::CopyPut);
+        devices::ShowPointer();
+    };
+    int16_t ox = devices::MouseX, oy = devices::MouseY;
+    outline(ox, oy);
+    while (LeftDown()) {
+        devices::ReadMouseState();
+        if (devices::MouseX != ox || devices::MouseY != oy) {
+            outline(ox, oy);
+            ox = devices::MouseX;
+            oy = devices::MouseY;
+            outline(ox, oy);
+        }
+    }
+    outline(ox, oy);
+    graph::SetColor(colour);
+    d.x = ox;
+    d.y = oy;
+}
+
+enum class Outcome { Going, Chosen, Left };
+
+// Marks the entry of a row; a single choice ends the dialog with it.
+Outcome Mark(Dialog& d, int16_t row) {
+    FileList& l = *d.list;
+    const int16_t entry = S16(l.top + row - 1);
+    if (row < 1 || row > l.visible || entry > l.count) return Outcome::Going;
+    l.marked[entry] = 1;
+    devices::HidePointer();
+    DrawTick(d, row, true);
+    devices::ShowPointer();
+    return Outcome::Chosen;
+}
+
+// A key at the dialog: the scroll keys and the keys that end it; anything
+// else goes to the rows' keyboard navigation.
+Outcome DialogKey(Dialog& d) {
+    FileList& l = *d.list;
+    const uint8_t ch = keyEvent.ch;
+    const int16_t dir = ch == 0 ? keyEvent.direction : devices::kDirNone;
+    const int16_t oldTop = l.top;
+    bool scroll = true;
+    if (ch == 10) {
+        keyEvent.pressed = false;
+        return Outcome::Left;  // "enter": nothing is marked in this single-choice use
+    }
+    if (dir == devices::kDirEsc) {
+        keyEvent.pressed = false;
+        return Outcome::Left;
+    }
+    switch (dir) {
+        case devices::kDirPgDn:
+            LimitTop(d);
+            l.top = l.top > l.count - 2 * l.visible + 1 ? LastTop(l) : S16(l.top + l.visible);
+            break;
+        case devices::kDirPgUp:
+            LimitTop(d);
+            l.top = S16(std::max(1, l.top - l.visible));
+            break;
+        case devices::kDirHome: l.top = 1; break;
+        case devices::kDirEnd: l.top = LastTop(l); break;
+        default: scroll = false;
+    }
+    if (scroll) {
+        keyEvent.pressed = false;
+        LimitTop(d);
+        if (l.top != oldTop) DrawRows(d);
+        return Outcome::Going;
+    }
+    // Only Up, Down, Enter and characters move among the rows; Left, Right,
+    // Ins, Del, other control characters and extended keys end the highlight.
+    const bool navigates = dir == devices::kDirUp || dir == devices::kDirDown || ch == 13 || ch > 26;
+    if (!navigates) {
+        keyEvent.pressed = false;
+        return Outcome::Going;
+    }
+    devices::MouseMode = false;
+    int16_t item = -1;
+    MenuChoice(item, d.rows);
+    // Right reports the highlighted row to a menu; here it only ends the highlight.
+    if (keyEvent.pressed && keyEvent.ch == 0 && keyEvent.direction == devices::kDirRight) {
+        ClearHighlight(d.rows);
+        keyEvent.pressed = false;
+        return Outcome::Going;
+    }
+    if (item > 0) {
+        ClearHighlight(d.rows);
+        return Mark(d, item);
+    }
+    return Outcome::Going;
+}
+
+// A press of the left button at the dialog.
+Outcome DialogPress(Dialog& d) {
+    FileList& l = *d.list;
+    devices::MouseMode = true;
+    if (PointerInRect(d.rows.box)) {
+        int16_t item = -1;
+        MenuChoice(item, d.rows);
+        ClearHighlight(d.rows);
+        if (item > 0) return Mark(d, item);
+        return Outcome::Going;
+    }
+    if (PointerInRect(d.enterCell) || PointerInRect(d.escCell)) {
+        devices::WaitRelease(1);
+        return Outcome::Left;
+    }
+    if (PointerInRect(d.moveCell)) {
+        MoveDialog(d);
+        if (!DrawDialog(d)) return Outcome::Left;
+        return Outcome::Going;
+    }
+    if (d.hasBar) {
+        const int16_t oldTop = l.top;
+        if (PointerInRect(d.bar.thumb)) {
+            int16_t percent = 0;
+            DragVerticalThumb(d.bar.track, d.bar.thumb, percent);
+            if (d.bar.thumb.y2 >= d.bar.track.y2) {
+                l.top = LastTop(l);
+            } else {
+                l.top = S16(std::max<int32_t>(1, int32_t{percent} * l.count / 100));
+            }
+            LimitTop(d);
+            DrawRows(d);
+            return Outcome::Going;
+        }
+        if (PointerInRect(d.bar.arrowBoxA)) MouseStep(d, -1);
+        else if (PointerInRect(d.bar.arrowBoxB)) MouseStep(d, 1);
+        else if (PointerInRect(d.bar.track)) MouseStep(d, S16(devices::MouseY < d.bar.thumb.y1 ? -l.visible : l.visible));
+        if (l.top != oldTop) DrawRows(d);
+    }
+    devices::WaitRelease(1);
+    return Outcome::Going;
+}
+
+// The dialog's whole run; the entry chosen, or 0.
+int16_t RunDialog(FileList& l, std::string_view title, std::string_view specification, int16_t x, int16_t y) {
+    if (!Matches(specification)) {
+        MessageBox(std::string(specification) + " not valid.");
+        return 0;
+    }
+    BuildFileList(specification, l);
+    if (l.count == 0) {
+        MessageBox(std::string(specification) + " not valid.");
+        return 0;
+    }
+    l.visible = l.count > FileListRows ? FileListRows : l.count;
+    if (l.cut) MessageBox("Only the first " + std::to_string(l.count) + " files are listed.");
+    SortFileListByName(l);
+
+    Dialog d;
+    d.list = &l;
+    d.title = std::string(title);
+    d.x = x;
+    d.y = y;
+    d.hasBar = l.count > FileListRows;
+    int16_t status = 0;
+    NewMenu(l.visible, d.rows, status);
+    Outcome outcome = DrawDialog(d) ? Outcome::Going : Outcome::Left;
+    while (outcome == Outcome::Going) {
+        devices::WaitPress(1);
+        outcome = keyEvent.pressed ? DialogKey(d) : DialogPress(d);
+    }
+    CloseDialog(d);
+    FreeMenu(d.rows);
+    keyEvent.pressed = false;
+    for (int16_t i = 1; i <= l.count; ++i)
+        if (l.marked[i]) return i;
+    return 0;
+}
+
+}  // namespace
+
+std::string_view FileListName(const FileList& list, int16_t i) {
+    if (i < 1 || i > list.count || !list.name[i]) return {};
+    return std::string_view(reinterpret_cast<const char*>(list.name[i] + 1), list.name[i][0]);
+}
+
+void FreeFileList(FileList& list) {
+    for (int16_t i = 1; i <= list.count; ++i) {
+        if (list.name[i]) machine::FreeMem(list.name[i], kFileNameBlock);
+        list.name[i] = nullptr;
+        list.marked[i] = 0;
+    }
+    list.count = 0;
+    list.top = 1;
+    list.visible = 0;
+}
+
+void BuildFileList(std::string_view specification, FileList& list) {
+    FreeFileList(list);
+    list.cut = false;
+    machine::SearchRec rec;
+    for (uint16_t e = machine::FindFirst(specification, kFileSearchAttr, rec); e == 0; e = machine::FindNext(rec)) {
+        // A name the 50-character block cannot hold could never be opened again.
+        if (rec.name.size() > kNameMax) continue;
+        if (list.count >= MaxFileEntries || machine::MaxAvail() < kFileNameBlock + kNameReserve ||
+            machine::MemAvail() < kFileNameBlock + kNameReserve) {
+            list.cut = true;
+            continue;
+        }
+        auto* block = static_cast<uint8_t*>(machine::GetMem(kFileNameBlock));
+        std::memset(block, 0, kFileNameBlock);
+        block[0] = static_cast<uint8_t>(rec.name.size());
+        for (size_t k = 0; k < rec.name.size(); ++k) block[1 + k] = static_cast<uint8_t>(LowerAscii(rec.name[k]));
+        ++list.count;
+        list.name[list.count] = block;
+        list.marked[list.count] = 0;
+    }
+    machine::FindClose(rec);
+    list.top = 1;
+}
+
+void SortFileListByName(FileList& list) {
+    ShowStandBy(kSortMessage);
+    for (int16_t i = 1; i < list.count; ++i) {
+        for (int16_t j = list.count; j >= i + 1; --j) {
+            if (NameGreater(FileListName(list, i), FileListName(list, j))) {
+                std::swap(list.name[i], list.name[j]);
+                std::swap(list.marked[i], list.marked[j]);
+            }
+        }
+    }
+    RemoveStandBy();
+}
+
+void ShowStandBy(std::string_view message) {
+    const int16_t charW = CharWidth(), lh = LineHeight();
+    const int16_t n = S16(std::max<size_t>(message.size(), 15));
+    const int16_t x1 = S16(toolkit.centreX - (n / 2) * charW);
+    const int16_t y1 = toolkit.centreY;
+    // "stand by" stands two lines below the message, so the box holds three
+    // lines: with two, its last line would hang out of the saved area.
+    const Rect box{x1, y1, S16(x1 + (n + 2) * charW), S16(y1 + 3 * lh + 2 * 10)};
+    int16_t status = kAreaOk;
+    SaveArea(box, status);
+    standBy.shown = status == kAreaOk;
+    if (!standBy.shown) return;  // no room to keep the picture under it
+    const uint16_t colour = graph::GetColor();
+    devices::HidePointer();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetTextJustify(graph::LeftText, graph::BottomText);
+    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+    FillRect(box, scheme.panelColour);
+    FrameRect(box, scheme.frameColour);
+    graph::SetColor(static_cast<uint16_t>(scheme.textColour));
+    const int16_t middle = S16((box.x1 + box.x2) / 2);
+    graph::MoveTo(S16(middle - TextWidthOf(message) / 2), S16(y1 + 10 + lh));
+    ShowText(message);
+    graph::MoveTo(S16(middle - TextWidthOf("stand by") / 2), S16(y1 + 10 + 3 * lh));
+    ShowText("stand by");
+    devices::ShowPointer();
+    graph::SetColor(colour);
+}
+
+void RemoveStandBy() {
+    if (!standBy.shown) return;
+    int16_t status = 0;
+    RestoreArea(status);
+    standBy.shown = false;
+}
+
+void SelectFile(std::string_view directory, std::string_view specification, std::string& name,
+                int16_t& status) {
+    status = 0;
+    if (!Matches(specification)) {
+        status = -1;
+        return;
+    }
+    const int16_t x = S16(graph::GetMaxX() / 2 - TextWidthOf(directory) / 2);
+    const int16_t y = S16(3 * LineHeight());
+    FileList list;
+    const int16_t chosen = RunDialog(list, directory, specification, x, y);
+    if (chosen > 0) {
+        name = std::string(FileListName(list, chosen));
+    } else {
+        status = -1;
+        name.clear();
+    }
+    FreeFileList(list);
+}
+
+bool AskFileName(std::string& name) {
+    devices::WaitRelease(1);
+    devices::WaitAllReleased();
+    int16_t status = 0;
+    CloseTopArea(status);
+    InputLine(kSpecPrompt, name, name);
+    std::string dir, base, ext;
+    machine::FSplit(name, dir, base, ext);
+    // A longer directory part cannot be joined back to a name.
+    if (dir.size() > kFileDirMax) {
+        devices::WaitRelease(1);
+        return false;
+    }
+    const std::string specification = name;
+    SelectFile(dir, specification, name, status);
+    devices::WaitRelease(1);
+    if (status != 0 || name.empty()) return false;
+    name = dir + name;
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,414 @@
+// The file selector over real folders made by each test: the specification
+// prompt, the sorted list, scrolling by keys, arrows, track and thumb, the
+// choice joined to the directory, and every way out leaving the picture and
+// the heap as they were.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell_test_support.h"
+#include "ui/file_selector.h"
+#include "ui/scroll_bar.h"
+
+using namespace shelltest;
+
+namespace {
+
+void Touch(const fs::path& p) { std::ofstream(p, std::ios::binary) << "x"; }
+
+// The toolkit's measures once the graphics are up, for placing clicks.
+struct Measures {
+    int lh = 0, mx = 0, my = 0, cw = 0, maxX = 0;
+};
+
+const Measures& M() {
+    static Measures m;
+    if (m.lh == 0) {
+        RunShell("wait 20\n", [] {
+            m.lh = ui::toolkit.lineHeight;
+            m.mx = ui::scheme.marginX;
+            m.my = ui::scheme.marginY;
+            m.cw = graph::TextWidth("X");
+            m.maxX = graph::GetMaxX();
+        });
+    }
+    return m;
+}
+
+// Where the dialog puts things for an untitled list of `count` names of
+// `longest` characters, with the first row at entry `top`.
+struct Layout {
+    int x, y, height, barless, rowsX, rowsY, visible;
+    bool bar;
+    ui::Rect track, arrowUp, arrowDown, enter, esc, move;
+    int count;
+
+    Layout(int n, int longest) : count(n) {
+        const Measures& m = M();
+        visible = n > 8 ? 8 : n;
+        bar = n > 8;
+        barless = 2 * m.mx + m.cw * longest + 16;
+        const int width = barless + (bar ? m.mx + 20 + 2 : m.mx);
+        height = 3 * m.my + visible * m.lh + m.my + 1;
+        x = std::min(m.maxX / 2, m.maxX - width);
+        y = 3 * m.lh;
+        rowsX = x + 15;
+        rowsY = y + m.my;
+        const int bx2 = x + barless;
+        track = {int16_t(bx2 + 1), int16_t(y + m.my + 19), int16_t(bx2 + 21), int16_t(y + height - 19)};
+        arrowUp = {track.x1, int16_t(y + m.my), track.x2, track.y1};
+        arrowDown = {track.x1, track.y2, track.x2, int16_t(y + height)};
+        const int h1 = y + height + 1, base1 = h1 + m.my + m.lh, middle = (x + x + width) / 2;
+        enter = {int16_t(x + 1), int16_t(h1 + 1), int16_t(middle), int16_t(base1)};
+        esc = {int16_t(middle + 1), int16_t(h1 + 1), int16_t(x + width - 1), int16_t(base1)};
+        move = {int16_t(x + 1), int16_t(base1 + 1), int16_t(x + width - 1), int16_t(h1 + 2 * m.lh + 2 * m.my - 1)};
+    }
+    int RowY(int r) const { return rowsY + M().my + (r - 1) * M().lh + M().lh / 2; }
+    // The thumb's top and bottom with `top` in the first row.
+    std::pair<int, int> Thumb(int top) const {
+        const int len = track.y2 - track.y1;
+        int y1 = (top - 1) * 100 / count * len / 100 + track.y1;
+        int y2 = y1 + visible * 100 / count * len / 100;
+        if (y2 > track.y2) { y1 -= y2 - track.y2; y2 = track.y2; }
+        return {std::max<int>(y1, track.y1), y2};
+    }
+};
+
+std::string Click(int x, int y) {
+    return "move " + std::to_string(x) + " " + std::to_string(y) + "\npress left\nwait 20\nrelease left\nwait 20\n";
+}
+// A text as the script's "type" step takes it.
+std::string Typed(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return "type \"" + out + "\\n\"\n";
+}
+std::string ClickIn(const ui::Rect& r) { return Click((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2); }
+
+struct Asked {
+    ShellRun run;
+    bool result = false;
+    std::string name;
+};
+
+// AskFileName with `start` as the remembered name, over the folder `prepare` makes.
+Asked Ask(const std::string& start, const std::string& script, const std::function<void(const fs::path&)>& prepare,
+          const std::string& settings = "", const std::function<void()>& before = {}) {
+    Asked a;
+    a.name = start;
+    a.run = RunShell(std::string("wait 20\n") + script, [&] {
+        if (before) before();
+        a.result = ui::AskFileName(a.name);
+    }, settings, prepare);
+    return a;
+}
+
+// n files f01.pcx .. (names of `digits` digits) and a file of another kind.
+std::function<void(const fs::path&)> Numbered(int n, int digits = 2) {
+    return [n, digits](const fs::path& dir) {
+        for (int i = 1; i <= n; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%0*d.pcx", digits, i);
+            Touch(dir / name);
+        }
+        Touch(dir / "notes.txt");
+    };
+}
+
+std::string F(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%02d.pcx", i);
+    return name;
+}
+
+void ExpectClean(const Asked& a, const std::string& what) {
+    EXPECT_EQ(a.run.outcome.status, 0) << what << ": " << a.run.outcome.error;
+    EXPECT_EQ(a.run.areasLeft, 0) << what;
+    EXPECT_TRUE(a.run.vram == a.run.start) << what << ": the picture changed";
+    EXPECT_EQ(a.run.memAvail, a.run.memAtStart) << what;
+}
+
+}  // namespace
+
+TEST(FileSelector, DirectoryPartJoinedBackToTheLowerCaseName) {
+    struct Case {
+        const char* typed;
+        const char* cwd;       // the current directory while asking
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"pics\\*.pcx", "", "pics\\a.pcx"},
+        {"PICS/*.PCX", "", "PICS/a.pcx"},
+        {"../pics/*.pcx", "sub", "../pics/a.pcx"},
+        {"..\\PICS\\A*.*", "sub", "..\\PICS\\a.pcx"},
+    };
+    for (const Case& c : cases) {
+        Asked a = Ask("*.pcx", Typed(c.typed) + "wait 50\nkey Enter\n",
+                      [](const fs::path& dir) {
+                          fs::create_directories(dir / "pics");
+                          fs::create_directories(dir / "sub");
+                          Touch(dir / "pics" / "A.PCX");
+                          Touch(dir / "pics" / "b.pcx");
+                      },
+                      "", [&] { if (*c.cwd) machine::ChDir(c.cwd); });
+        ExpectClean(a, c.typed);
+        EXPECT_TRUE(a.result) << c.typed;
+        EXPECT_EQ(a.name, c.expected) << c.typed;
+        EXPECT_TRUE(a.run.Has("prompt \"Enter file spec:   \" \"*.pcx\"")) << c.typed;
+        // The directory part is the dialog's title; the entries are bare lower-case names.
+        std::string dir(c.typed);
+        dir = dir.substr(0, dir.find_last_of("\\/") + 1);
+        bool titled = false, lower = false, upper = false;
+        for (const auto& e : a.run.trace) {
+            if (e.rfind("text ", 0) != 0) continue;
+            titled |= e.find(machine::TraceQuote(dir)) != std::string::npos;
+            lower |= e.find("\"a.pcx\"") != std::string::npos;
+            upper |= e.find("A.PCX") != std::string::npos;
+        }
+        EXPECT_TRUE(titled) << c.typed;
+        EXPECT_TRUE(lower) << c.typed;
+        EXPECT_FALSE(upper) << c.typed;
+    }
+}
+
+TEST(FileSelector, SortedIgnoringCaseWhileTheStandByBoxIsUp) {
+    struct Case {
+        const char* keys;
+        const char* expected;
+    };
+    const Case cases[] = {{"key Enter\n", "a.pcx"}, {"key Down\nkey Enter\n", "b.pcx"},
+                          {"key Down\nkey Down\nkey Enter\n", "c.pcx"}, {"key Up\nkey Enter\n", "c.pcx"}};
+    for (const Case& c : cases) {
+        Asked a = Ask("*.pcx", std::string("key Enter\nwait 50\n") + c.keys, [](const fs::path& dir) {
+            Touch(dir / "C.pcx");
+            Touch(dir / "B.PCX");
+            Touch(dir / "a.pcx");
+        });
+        ExpectClean(a, c.keys);
+        EXPECT_TRUE(a.result);
+        EXPECT_EQ(a.name, c.expected) << c.keys;
+        int sortText = 0, standBy = 0;
+        for (const auto& e : a.run.trace) {
+            sortText += e.find("\"Sorting by name (ascending).\"") != std::string::npos;
+            standBy += e.find("\"stand by\"") != std::string::npos;
+        }
+        EXPECT_EQ(sortText, 1);
+        EXPECT_EQ(standBy, 1);
+    }
+}
+
+TEST(FileSelector, SortOrderOfTheList) {
+    // Byte order of the upper-case forms, the shorter first on a common prefix,
+    // equal names in their search order.
+    std::vector<std::string> names = {"b.pcx", "a.pcx", "A_.pcx", "a.pc", "ab.pcx", "\xe9t\xe9.pcx", "1.pcx", "Z.PCX"};
+    std::vector<std::string> listed;
+    RunShell("wait 20\n", [&] {
+        ui::FileList list;
+        ui::BuildFileList("*.pc*", list);
+        ui::SortFileListByName(list);
+        for (int16_t i = 1; i <= list.count; ++i) listed.emplace_back(ui::FileListName(list, i));
+        ui::FreeFileList(list);
+    }, "", [&](const fs::path& dir) {
+        for (const auto& n : names)
+            if (n != "a.pcx") Touch(dir / n);
+    });
+    const std::vector<std::string> expected = {"1.pcx", "a.pc", "ab.pcx", "a_.pcx", "b.pcx", "z.pcx", "\xe9t\xe9.pcx"};
+    EXPECT_EQ(listed, expected);
+}
+
+TEST(FileSelector, EightMatchesNoBarNineWithOne) {
+    struct Case {
+        int files;
+        std::string keys;
+        std::string expected;
+    };
+    const Layout eight(8, 7), nine(9, 7);
+    const Case cases[] = {
+        {8, "key PgDn\nkey Enter\n", F(1)},
+        {9, "key PgDn\nkey Enter\n", F(2)},
+        {9, "key PgDn\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\n", F(9)},
+        // The down arrow of the bar; where the bar would be with 8 files nothing happens.
+        {9, ClickIn(nine.arrowDown) + "key Enter\n", F(2)},
+        {8, ClickIn(nine.arrowDown) + "key Enter\n", F(1)},
+        {8, "key End\nkey Enter\n", F(1)},
+    };
+    for (const Case& c : cases) {
+        Asked a = Ask("*.pcx", "key Enter\nwait 50\n" + c.keys, Numbered(c.files));
+        ExpectClean(a, c.keys);
+        EXPECT_TRUE(a.result) << c.keys;
+        EXPECT_EQ(a.name, c.expected) << c.files << " files: " << c.keys;
+    }
+}
+
+TEST(FileSelector, TwentyMatchesScrollByKeysArrowsTrackAndThumb) {
+    const Layout l(20, 7);
+    const auto thumbAt5 = l.Thumb(5);
+    std::string toTop5;
+    for (int i = 0; i < 4; ++i) toTop5 += ClickIn(l.arrowDown);
+    const int mid = (l.track.x1 + l.track.x2) / 2;
+    struct Case {
+        std::string keys;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"key PgDn\nkey Enter\n", F(9)},
+        {"key PgDn\nkey PgDn\nkey Enter\n", F(13)},
+        {"key PgDn\nkey PgDn\nkey PgDn\nkey Enter\n", F(13)},
+        {"key PgDn\nkey PgUp\nkey Enter\n", F(1)},
+        {"key End\nkey Enter\n", F(13)},
+        {"key End\nkey PgUp\nkey Enter\n", F(5)},
+        {"key End\nkey Home\nkey Enter\n", F(1)},
+        {"key Down\nkey Down\nkey Enter\n", F(3)},
+        // the track below the thumb from the top: straight to 13
+        {Click(mid, l.track.y2 - 3) + "key Enter\n", F(13)},
+        {toTop5 + "key Enter\n", F(5)},
+        // the track above the thumb at top 5 does nothing; the up arrow steps
+        {toTop5 + Click(mid, thumbAt5.first - 2) + "key Enter\n", F(5)},
+        {toTop5 + ClickIn(l.arrowUp) + "key Enter\n", F(4)},
+        {ClickIn(l.arrowUp) + "key Enter\n", F(1)},
+        // the down arrow stops at the last page
+        {"key End\n" + ClickIn(l.arrowDown) + "key Enter\n", F(13)},
+        // a row clicked is chosen at once
+        {Click(l.rowsX + 10, l.RowY(3)), F(3)},
+        {"key PgDn\n" + Click(l.rowsX + 10, l.RowY(8)), F(16)},
+        // the thumb dragged to the bottom, to the middle
+        {"move " + std::to_string(mid) + " " + std::to_string((l.Thumb(1).first + l.Thumb(1).second) / 2) +
+             "\npress left\nwait 20\nmove " + std::to_string(mid) + " 199\nwait 20\nrelease left\nwait 20\nkey Enter\n",
+         F(13)},
+    };
+    for (const Case& c : cases) {
+        Asked a = Ask("*.pcx", "key Enter\nwait 50\n" + c.keys, Numbered(20));
+        ExpectClean(a, c.keys);
+        EXPECT_TRUE(a.result) << c.keys;
+        EXPECT_EQ(a.name, c.expected) << c.keys;
+    }
+}
+
+TEST(FileSelector, LeavingWithoutAChoiceEmptiesTheName) {
+    const Layout l(3, 7);
+    const std::string ways[] = {"key Esc\n", "key Ctrl-Enter\n", ClickIn(l.esc), ClickIn(l.enter),
+                                "key Down\nkey Esc\n"};
+    for (const std::string& way : ways) {
+        Asked a = Ask("*.pcx", "key Enter\nwait 50\n" + way + "wait 50\nkey Enter\n", Numbered(3), "", {});
+        ExpectClean(a, way);
+        EXPECT_FALSE(a.result) << way;
+        EXPECT_EQ(a.name, "") << way;
+    }
+    // The next prompt starts from the emptied name.
+    std::string name = "*.pcx";
+    bool first = true, second = true;
+    ShellRun r = RunShell("wait 20\nkey Enter\nwait 50\nkey Esc\nwait 50\nkey Esc\n", [&] {
+        first = ui::AskFileName(name);
+        second = ui::AskFileName(name);
+    }, "", Numbered(3));
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(r.Has("prompt \"Enter file spec:   \" \"\""));
+    EXPECT_EQ(r.areasLeft, 0);
+}
+
+// Specifications that match nothing: no dialog, no message, the typed text kept.
+TEST(FileSelector, SpecificationsThatMatchNothing) {
+    const std::string longDir(70, 'd');
+    const std::string cases[] = {"",        "*.xyz",      "nodir\\*.pcx", "LPT1",        "con",
+                                 "p*s\\*.pcx", "pics\\",   "?ics\\a.pcx", longDir + "\\*.pcx",
+                                 std::string(255, 'q')};
+    for (const std::string& typed : cases) {
+        Asked a = Ask(typed, "key Enter\n", [&](const fs::path& dir) {
+            fs::create_directories(dir / "pics");
+            Touch(dir / "pics" / "a.pcx");
+            fs::create_directories(dir / longDir);
+            Touch(dir / longDir / "a.pcx");
+        });
+        const std::string what = typed.substr(0, 20);
+        ExpectClean(a, what);
+        EXPECT_FALSE(a.result) << what;
+        EXPECT_EQ(a.name, typed) << what;
+        EXPECT_EQ(a.run.Count("message "), 0) << what;
+    }
+}
+
+TEST(FileSelector, OddNamesAreListedAndReturned) {
+    struct Case {
+        const char* file;
+        const char* listed;
+    };
+    const Case cases[] = {{"My Picture.PCX", "my picture.pcx"},
+                          {"a long name of a picture.pcx", "a long name of a picture.pcx"},
+                          {"\xc3\xa9t\xc3\xa9.PCX", "\xc3\xa9t\xc3\xa9.pcx"},
+                          {"UPPER.PCX", "upper.pcx"}};
+    for (const Case& c : cases) {
+        Asked a = Ask("*.pcx", "key Enter\nwait 50\nkey Enter\n",
+                      [&](const fs::path& dir) { Touch(dir / c.file); });
+        ExpectClean(a, c.file);
+        EXPECT_TRUE(a.result) << c.file;
+        EXPECT_EQ(a.name, c.listed);
+    }
+    // A name the list cannot hold whole is left out rather than cut.
+    Asked a = Ask("*.pcx", "key Enter\nwait 50\nkey Enter\n", [&](const fs::path& dir) {
+        Touch(dir / (std::string(60, 'n') + ".pcx"));
+        Touch(dir / "z.pcx");
+    });
+    EXPECT_TRUE(a.result);
+    EXPECT_EQ(a.name, "z.pcx");
+}
+
+TEST(FileSelector, ThreeHundredFiftyListedAndNoMore) {
+    struct Case {
+        int files;
+        bool message;
+        std::string last;
+    };
+    const Case cases[] = {{350, false, "f343.pcx"}, {351, true, "f343.pcx"}, {1, false, "f001.pcx"}};
+    for (const Case& c : cases) {
+        // The message box, when there is one, closes with its own Enter.
+        Asked a = Ask("*.pcx", std::string("key Enter\nwait 50\n") + (c.message ? "key Enter\nwait 50\n" : "") +
+                                   "key End\nkey Enter\n",
+                      Numbered(c.files, 3));
+        ExpectClean(a, std::to_string(c.files));
+        EXPECT_TRUE(a.result) << c.files;
+        EXPECT_EQ(a.name, c.last) << c.files;
+        EXPECT_EQ(a.run.Count("message \"Only the first 350 files are listed.\""), c.message ? 1 : 0) << c.files;
+    }
+}
+
+// With the heap nearly full the list is cut at what fits, said once, and
+// every block taken comes back.
+TEST(FileSelector, NoRoomForTheNamesCutsTheList) {
+    uint32_t before = 0, after = 0;
+    Asked a = Ask("*.pcx", "key Enter\nwait 50\nkey Enter\nwait 50\nkey End\nkey Enter\n", Numbered(100, 3), "", [&] {
+        machine::GetMem(machine::MaxAvail() - (5000 + 40 * 51 + 1000));
+        before = machine::MemAvail();
+    });
+    after = machine::MemAvail();
+    EXPECT_EQ(a.run.outcome.status, 0) << a.run.outcome.error;
+    EXPECT_EQ(a.run.areasLeft, 0);
+    EXPECT_TRUE(a.run.vram == a.run.start);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(a.run.Count("message \"Only the first "), 1);
+    EXPECT_FALSE(a.run.Has("message \"Only the first 100 files are listed.\""));
+    EXPECT_TRUE(a.result);
+    EXPECT_GT(a.name, "f010.pcx");
+    EXPECT_LT(a.name, "f100.pcx");
+}
+
+TEST(FileSelector, MovedDialogWorksAtItsNewPlace) {
+    const Layout l(3, 7);
+    const int dx = 5 - l.x, dy = 20 - l.y;  // the new top-left corner is (5, 20)
+    std::string script = "key Enter\nwait 50\n" + ClickIn(l.move) +
+                         "move 40 40\npress left\nwait 20\nmove 30 30\nwait 20\nmove 5 20\nwait 20\nrelease left\n"
+                         "wait 50\n" + Click(l.rowsX + dx + 10, l.RowY(2) + dy);
+    Asked a = Ask("*.pcx", script, Numbered(3));
+    ExpectClean(a, "move");
+    EXPECT_TRUE(a.result);
+    EXPECT_EQ(a.name, F(2));
+    // Dragged past the screen's corner, it comes back inside.
+    Asked b = Ask("*.pcx", "key Enter\nwait 50\n" + ClickIn(l.move) +
+                               "move 100 100\npress left\nwait 20\nmove 319 199\nwait 20\nrelease left\nwait 50\n"
+                               "vram moved.bin\nkey Esc\n",
+                  Numbered(3));
+    ExpectClean(b, "corner");
+    const Bytes& v = b.run.files["moved.bin"];
+    ASSERT_EQ(v.size(), 64000u);
+    EXPECT_NE(v[199 * 320 + 319], b.run.start[199 * 320 + 319]) << "the hint box reaches the corner";
+}
