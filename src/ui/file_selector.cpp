@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/input_line.h"
 #include "ui/menu.h"
+#include "ui/rect.h"
 #include "ui/scroll_bar.h"
 #include "ui/toolkit_graphics.h"
 
@@ -75,7 +76,6 @@ struct Dialog {
     int16_t areasBefore = 0;
 };
 
-int16_t LineHeight() { return toolkit.lineHeight; }
 int16_t CharWidth() { return static_cast<int16_t>(graph::TextWidth("X")); }
 
 int16_t LastTop(const FileList& l) { return S16(std::max(1, l.count - l.visible + 1)); }

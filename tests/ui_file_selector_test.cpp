@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 #include "ui/file_selector.h"
 #include "ui/scroll_bar.h"
 
