@@ -25,4 +25,16 @@ void TakeUndoSnapshot() {
     devices::ShowPointer();
 }
 
+void SwapUndo() {
+    if (!UndoBuffer || !canvas::RowBufferA) return;
+    uint8_t* screen = canvas::Canvas();
+    for (int16_t y = 0; y < canvas::kHeight; ++y) {
+        uint8_t* undoRow = UndoBuffer + canvas::RowTable[y];
+        uint8_t* canvasRow = screen + canvas::RowTable[y];
+        std::memcpy(canvas::RowBufferA, undoRow, canvas::kWidth);
+        std::memcpy(undoRow, canvasRow, canvas::kWidth);
+        std::memcpy(canvasRow, canvas::RowBufferA, canvas::kWidth);
+    }
+}
+
 }  // namespace edit

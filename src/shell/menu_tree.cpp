@@ -5,6 +5,9 @@
 
 #include "canvas/palette.h"
 #include "devices/input.h"
+#include "edit/area_transforms.h"
+#include "edit/clipboard.h"
+#include "edit/screen_commands.h"
 #include "shell/main_loop.h"
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
@@ -54,15 +57,15 @@ const DispatchEntry kDispatch[] = {
     {1, 5, [] { ui::PlaceBesideItem(FileMenu, print::PrintTargetMenu); /* printer definitions */ }, After::Self},
     {1, 6, QuitCommand, After::Close},
 
-    {2, 1, nullptr /* undo */, After::Self},
-    {2, 2, nullptr /* cut an area (true) */, After::Close},
-    {2, 3, nullptr /* copy an area (false) */, After::Close},
-    {2, 4, nullptr /* paste */, After::Close},
-    {2, 5, nullptr /* area transform 2 */, After::Close},
-    {2, 6, nullptr /* rotate an area */, After::Close},
-    {2, 7, nullptr /* area transform 1 */, After::Close},
-    {2, 8, nullptr /* area transform 3 */, After::Close},
-    {2, 9, nullptr /* scale an area */, After::Close},
+    {2, 1, edit::UndoCommand, After::Self},
+    {2, 2, [] { edit::CutCopyCommand(true); }, After::Close},
+    {2, 3, [] { edit::CutCopyCommand(false); }, After::Close},
+    {2, 4, edit::PasteCommand, After::Close},
+    {2, 5, [] { edit::FlipInvertCommand(edit::kInverse); }, After::Close},
+    {2, 6, edit::RotateCommand, After::Close},
+    {2, 7, [] { edit::FlipInvertCommand(edit::kHorizon); }, After::Close},
+    {2, 8, [] { edit::FlipInvertCommand(edit::kVertical); }, After::Close},
+    {2, 9, [] { edit::ScaleCommand(edit::ScaleFactors.x, edit::ScaleFactors.y); }, After::Close},
 
     {3, 1, [] { ArrowCommand(0); }, After::Close},
     {3, 2, [] { ArrowCommand(1); }, After::Close},
@@ -94,12 +97,12 @@ const DispatchEntry kDispatch[] = {
     {5, 7, [] { tools::LineTool(tools::kArrow); }, After::Self},
     {5, 8, [] { tools::LineTool(tools::kWideLine); }, After::Self},
 
-    {6, 1, nullptr /* zoom 4 */, After::Close},
-    {6, 2, nullptr /* zoom 8 */, After::Close},
-    {6, 3, nullptr /* clear the screen */, After::Self},
-    {6, 4, nullptr /* flip 0 */, After::Close},
-    {6, 5, nullptr /* flip 1 */, After::Close},
-    {6, 6, nullptr /* whole-screen inverse */, After::Close},
+    {6, 1, [] { edit::ZoomCommand(4); }, After::Close},
+    {6, 2, [] { edit::ZoomCommand(8); }, After::Close},
+    {6, 3, edit::ClearCommand, After::Self},
+    {6, 4, [] { edit::FlipCommand(false); }, After::Close},
+    {6, 5, [] { edit::FlipCommand(true); }, After::Close},
+    {6, 6, edit::InvertScreenCommand, After::Close},
     {6, 7, GreyToggle, After::Self},
     {6, 8, nullptr /* colour cycling */, After::Self},
     {6, 9, [] { show::ShrinkScreen(2, 2); /* asks for its scales */ }, After::Self},

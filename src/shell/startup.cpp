@@ -10,6 +10,8 @@
 #include "devices/input.h"
 #include "devices/mouse.h"
 #include "devices/pointer.h"
+#include "edit/clipboard.h"
+#include "edit/screen_commands.h"
 #include "edit/undo_buffer.h"
 #include "tools/tool_frame.h"
 #include "tools/tools.h"
@@ -59,6 +61,7 @@ void InitUnits() {
     devices::InitEms();
     ui::InitToolkit();
     edit::InitUndoBuffer();
+    edit::InitEdit();  // empty clipboard, scale factors 2 and 2
     tools::InitToolPoints();
     devices::shellLinks.demoRunning = [] { return DemoFlag; };
     devices::shellLinks.frontColour = [] { return static_cast<uint16_t>(DrawState.frontColour); };
@@ -137,19 +140,6 @@ void BuildAllMenus() {
     BuildSettingsMenus();
 }
 
-void ClearCanvas() {
-    const int16_t backColour = DrawState.backColour;
-    // hide the pointer
-    devices::HidePointer();
-    graph::SetWriteMode(graph::CopyPut);
-    graph::SetFillStyle(graph::SolidFill, backColour);
-    graph::Bar(0, 0, graph::GetMaxX(), graph::GetMaxY());
-    graph::SetColor(backColour);
-    graph::Line(0, 0, 0, graph::GetMaxY());
-    // show the pointer
-    devices::ShowPointer();
-}
-
 // The main loop, until Quit is confirmed.
 void RunMainLoop() {
     InitMainLoop();
@@ -166,7 +156,7 @@ void ShutDown() {
 // One entry a StartStep, in its order.
 constexpr void (*kStartSteps[])() = {
     SetUpGraphics, StartUpDefaults, StartUpBuffers, devices::StartPointer, ChoosePictureMode,
-    RunDemoIfAsked, ShowPointerAndRanges, BuildAllMenus, ClearCanvas,
+    RunDemoIfAsked, ShowPointerAndRanges, BuildAllMenus, edit::ClearCanvas,
 };
 static_assert(std::size(kStartSteps) == size_t(StartStep::ClearCanvas) + 1);
 

@@ -22,6 +22,8 @@ void Stamp(Point16 at, int16_t w, int16_t h, void* piece, void* back) {
     graph::GetImage(at.x, at.y, Wrap16(at.x + w), Wrap16(at.y + h), back);
 }
 
+}  // namespace
+
 // Floats the piece from its own corner; every left click leaves a copy.
 void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
     Points.pointA = corner;
@@ -58,8 +60,6 @@ void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
     graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
     devices::ShowPointer();
 }
-
-}  // namespace
 
 void DupAreaTool() {
     BeginTool();

@@ -39,6 +39,12 @@ bool FollowDrag(Outline outline);
 // Draws an XOR outline with the pointer out of the way.
 void XorOutline(Outline outline, Point16 a, Point16 b);
 
+// A piece (a library image of w + 1 by h + 1 pixels) floating under the
+// pointer from corner, with back (as large) holding what it covers: every
+// left click leaves a copy, the right button or Esc ends with the piece gone.
+// dupArea and paSte.
+void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back);
+
 // The figures of ThreePointTool and PyramidTool, in the current write mode.
 void DrawThreePointFigure(int16_t kind, Point16 a, Point16 b, Point16 c);
 constexpr int16_t kPyramidFigure = 100;  // internal: the four apex lines of the pyramid

@@ -1,0 +1,135 @@
+// Undo, Cut, coPy and paSte.
+#include "edit/clipboard.h"
+
+#include <cstdlib>
+
+#include "canvas/canvas.h"
+#include "devices/input.h"
+#include "devices/pointer.h"
+#include "edit/area_transforms.h"
+#include "edit/undo_buffer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "shell/draw_state.h"
+#include "shell/memory.h"
+#include "tools/tool_frame.h"
+#include "tools/tool_poll.h"
+#include "ui/area_stack.h"
+#include "ui/dialogs.h"
+
+namespace edit {
+
+ClipboardRecord Clipboard;
+
+namespace {
+
+void RectangleOutline(tools::Point16 a, tools::Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); }
+
+// Frees both blocks; the clipboard is empty afterwards.
+void EmptyClipboard() {
+    ClipboardRecord& c = Clipboard;
+    if (c.clipBack) machine::FreeMem(c.clipBack, c.clipSize);
+    machine::FreeMem(c.clipImage, c.clipSize);
+    c.clipImage = c.clipBack = nullptr;
+    c.clipSize = 0;
+}
+
+}  // namespace
+
+void InitEdit() {
+    Clipboard = ClipboardRecord{};
+    InitScaleFactors();
+}
+
+bool ClipboardFull() { return Clipboard.clipImage != nullptr && Clipboard.clipSize != 0; }
+
+void TakeClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool cut, bool& done) {
+    ClipboardRecord& c = Clipboard;
+    if (c.clipSize != 0 && c.clipImage) EmptyClipboard();
+    if (c.clipSize != 0 || c.clipImage || c.clipBack) {
+        ui::ShowMessage("internal error in malloc_b of cut");
+        return;
+    }
+    const int16_t w = static_cast<int16_t>(std::abs(x1 - x2));
+    const int16_t h = static_cast<int16_t>(std::abs(y1 - y2));
+    const uint16_t size = graph::ImageSize(0, 0, static_cast<int16_t>(w + 8), static_cast<int16_t>(h + 8));
+    if (size == 0 || size > 64000 || machine::MaxAvail() < 2u * size) {
+        ui::ShowMessage("Not enough memory to save image.");
+        return;
+    }
+    // Both blocks or neither: a clipboard with only its piece would be full
+    // but have nowhere to keep what the piece covers.
+    auto* image = static_cast<uint8_t*>(shell::AllocWithReserve(size));
+    if (!image) return;
+    auto* back = static_cast<uint8_t*>(shell::AllocWithReserve(size));
+    if (!back) {
+        machine::FreeMem(image, size);
+        return;
+    }
+    done = true;
+    c.clipImage = image;
+    c.clipBack = back;
+    c.clipSize = size;
+    c.clipWidth = w;
+    c.clipHeight = h;
+    c.clipX = std::min(x1, x2);
+    c.clipY = std::min(y1, y2);
+    devices::HidePointer();
+    graph::GetImage(x1, y1, x2, y2, c.clipImage);
+    if (cut) {
+        graph::SetFillStyle(graph::SolidFill, static_cast<uint16_t>(shell::DrawState.backColour));
+        graph::SetWriteMode(graph::CopyPut);
+        graph::Bar(x1, y1, x2, y2);
+    }
+    devices::ShowPointer();
+}
+
+void UndoCommand() {
+    devices::WaitRelease(1);
+    int16_t status = 0;
+    ui::CloseTopArea(status);  // the pull-down
+    ui::CloseTopArea(status);  // the bar
+    tools::Poll();
+    tools::Points.pointA = tools::Points.pointB = tools::Pointer();
+    devices::HidePointer();
+    SwapUndo();
+    devices::ShowPointer();
+}
+
+void CutCopyCommand(bool cut) {
+    tools::BeginTool();
+    bool done = false;
+    for (;;) {
+        tools::Poll();
+        if (tools::ButtonState() == 1) {
+            tools::StartDrag();
+            const bool moved = tools::FollowDrag(RectangleOutline);
+            const tools::Point16 a = tools::Points.pointA, b = tools::Points.pointB;
+            const bool yes = ui::AskYesNo(cut ? "Cut it?" : "Copy it?");
+            devices::WaitAllReleased();
+            if (moved) {
+                // The band's first move also inverted the single pixel at a.
+                devices::HidePointer();
+                graph::SetWriteMode(graph::XORPut);
+                graph::Rectangle(a.x, a.y, b.x, b.y);
+                graph::Rectangle(a.x, a.y, a.x, a.y);
+                devices::ShowPointer();
+            }
+            graph::SetWriteMode(graph::CopyPut);
+            if (yes) TakeClip(a.x, a.y, b.x, b.y, cut, done);
+        }
+        if (tools::Cancelled() || done) return;
+    }
+}
+
+void PasteCommand() {
+    tools::BeginTool();
+    if (!ClipboardFull()) {
+        ui::ShowMessage("Needs to Cut or Copy first.");
+        return;
+    }
+    const ClipboardRecord& c = Clipboard;
+    tools::FloatPiece(tools::Point16{c.clipX, c.clipY}, c.clipWidth, c.clipHeight, c.clipImage, c.clipBack);
+}
+
+}  // namespace edit

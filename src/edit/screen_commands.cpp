@@ -1,0 +1,205 @@
+// Zoom view and the whole-screen commands.
+#include "edit/screen_commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "canvas/canvas.h"
+#include "devices/input.h"
+#include "devices/mouse.h"
+#include "devices/pointer.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "shell/draw_state.h"
+#include "shell/memory.h"
+#include "tools/tool_frame.h"
+#include "tools/tool_poll.h"
+#include "ui/dialogs.h"
+
+namespace edit {
+
+namespace {
+
+uint16_t FrontColour() { return static_cast<uint16_t>(shell::DrawState.frontColour); }
+
+// Waits for a left click and returns the window's origin: centred on the
+// click, then moved so that the whole window lies on the canvas.
+tools::Point16 PickWindow(int16_t w, int16_t h) {
+    do tools::Poll();
+    while (tools::ButtonState() != 1);
+    const tools::Point16 p = tools::Pointer();
+    const int32_t maxX = graph::GetMaxX() + 1 - (w + 1), maxY = graph::GetMaxY() + 1 - (h + 1);
+    return tools::Point16{static_cast<int16_t>(std::clamp<int32_t>(p.x - w / 2, 0, maxX)),
+                          static_cast<int16_t>(std::clamp<int32_t>(p.y - h / 2, 0, maxY))};
+}
+
+// Paints under the pointer until the right button or Esc: the thumbnail pixel
+// always, the enlarged cell only where it lies clear of the thumbnail.
+void PaintCells(int16_t f, int16_t w, int16_t h) {
+    tools::Points.pointA = tools::Point16{-1, -1};
+    do {
+        tools::Poll();
+        const tools::Point16 p = tools::Pointer();
+        if (tools::ButtonState() != 1 || tools::SamePoint(p, tools::Points.pointA)) continue;
+        const int16_t i = static_cast<int16_t>(p.x / f), j = static_cast<int16_t>(p.y / f);
+        devices::HidePointer();
+        if (p.x >= w + f || p.y >= h + f) {
+            graph::SetFillStyle(graph::SolidFill, FrontColour());
+            graph::Bar(static_cast<int16_t>(f * i + 1), static_cast<int16_t>(f * j + 1),
+                       static_cast<int16_t>(f * (i + 1)), static_cast<int16_t>(f * (j + 1)));
+        }
+        graph::PutPixel(i, j, FrontColour());
+        devices::ShowPointer();
+        tools::Points.pointA = p;
+    } while (!tools::Cancelled());
+}
+
+// Puts the screen copy back and frees it.
+void RestoreScreen(uint8_t* copy) {
+    std::memcpy(canvas::Canvas(), copy, canvas::kCanvasBytes);
+    machine::FreeMem(copy, canvas::kCanvasBytes);
+}
+
+}  // namespace
+
+bool ShowMagnified(tools::Point16 o, int16_t f, int16_t w, int16_t h) {
+    const uint16_t size = graph::ImageSize(0, 0, w, h);
+    void* window = shell::AllocWithReserve(size);
+    if (!window) return false;
+    devices::HidePointer();
+    graph::GetImage(o.x, o.y, tools::Wrap16(o.x + w), tools::Wrap16(o.y + h), window);
+    graph::PutImage(0, 0, window, graph::CopyPut);
+    // Backwards, so that each thumbnail pixel is read before a bar covers it;
+    // neighbouring bars overlap by one pixel and the left or upper one wins.
+    for (int16_t m = h; m >= 0; --m)
+        for (int16_t l = w; l >= 0; --l) {
+            graph::SetFillStyle(graph::SolidFill, graph::GetPixel(l, m));
+            graph::Bar(static_cast<int16_t>(f * l), static_cast<int16_t>(f * m), static_cast<int16_t>(f * (l + 1)),
+                       static_cast<int16_t>(f * (m + 1)));
+        }
+    graph::PutImage(0, 0, window, graph::CopyPut);
+    devices::ShowPointer();
+    machine::FreeMem(window, size);
+    graph::SetFillStyle(graph::SolidFill, FrontColour());
+    return true;
+}
+
+void ZoomCommand(int16_t f) {
+    tools::BeginTool();
+    if (f <= 0) return;
+    const int16_t w = static_cast<int16_t>((graph::GetMaxX() + 1) / f - 1);
+    const int16_t h = static_cast<int16_t>((graph::GetMaxY() + 1) / f - 1);
+    // Without the copy there would be no way back from the enlarged view.
+    if (machine::MaxAvail() < canvas::kCanvasBytes) {
+        ui::ShowMessage("Not enough memory to save image.");
+        return;
+    }
+    auto* copy = static_cast<uint8_t*>(machine::GetMem(canvas::kCanvasBytes));
+    devices::HidePointer();
+    std::memcpy(copy, canvas::Canvas(), canvas::kCanvasBytes);
+    devices::ShowPointer();
+    tools::Point16 o{0, 0};
+    do {
+        o = PickWindow(w, h);
+        tools::Points.pointA = tools::Points.pointB = o;
+        devices::WaitAllReleased();
+        if (!ShowMagnified(o, f, w, h)) {
+            devices::HidePointer();
+            RestoreScreen(copy);
+            devices::ShowPointer();
+            return;
+        }
+        PaintCells(f, w, h);
+        // Esc or the right button seen by the poll ends the view; otherwise
+        // the user zooms again on the screen as it now stands.
+    } while (!tools::Cancelled());
+
+    const uint16_t size = graph::ImageSize(0, 0, w, h);
+    void* edited = shell::AllocWithReserve(size);
+    void* earlier = edited ? shell::AllocWithReserve(size) : nullptr;
+    devices::HidePointer();
+    if (!earlier) {
+        // No room to carry the edits over: the canvas as it was.
+        if (edited) machine::FreeMem(edited, size);
+        RestoreScreen(copy);
+        devices::ShowPointer();
+        return;
+    }
+    graph::GetImage(0, 0, w, h, edited);
+    RestoreScreen(copy);
+    const int16_t x2 = tools::Wrap16(o.x + w), y2 = tools::Wrap16(o.y + h);
+    graph::GetImage(o.x, o.y, x2, y2, earlier);
+    graph::PutImage(o.x, o.y, edited, graph::CopyPut);
+    devices::ShowPointer();
+    if (!ui::AskYesNo("Image OK?")) {
+        devices::HidePointer();
+        graph::PutImage(o.x, o.y, earlier, graph::CopyPut);
+        devices::ShowPointer();
+    }
+    machine::FreeMem(earlier, size);
+    machine::FreeMem(edited, size);
+}
+
+void ClearCanvas() {
+    const auto back = static_cast<uint16_t>(shell::DrawState.backColour);
+    devices::HidePointer();
+    graph::SetFillStyle(graph::SolidFill, back);
+    graph::SetWriteMode(graph::CopyPut);
+    graph::Bar(0, 0, graph::GetMaxX(), graph::GetMaxY());
+    graph::SetColor(back);
+    graph::Line(0, 0, 0, graph::GetMaxY());
+    devices::ShowPointer();
+}
+
+void ClearCommand() {
+    tools::BeginTool();
+    if (ui::AskYesNo("Clear the screen ?")) {
+        devices::HideMouse();
+        ClearCanvas();
+        devices::ShowMouse();
+    }
+    devices::WaitAllReleased();
+}
+
+void ScreenFlip(bool vertical) {
+    uint8_t* screen = canvas::Canvas();
+    if (vertical) {
+        for (int16_t i = 0; i < canvas::kHeight / 2; ++i) {
+            uint8_t* top = screen + canvas::RowTable[i];
+            uint8_t* bottom = screen + canvas::RowTable[canvas::kHeight - 1 - i];
+            std::memcpy(canvas::RowBufferA, top, canvas::kWidth);
+            std::memcpy(canvas::RowBufferB, bottom, canvas::kWidth);
+            std::memcpy(top, canvas::RowBufferB, canvas::kWidth);
+            std::memcpy(bottom, canvas::RowBufferA, canvas::kWidth);
+        }
+        return;
+    }
+    // Exchanging columns j and 319 - j for every j is mirroring every row.
+    for (int16_t y = 0; y < canvas::kHeight; ++y) {
+        uint8_t* row = screen + canvas::RowTable[y];
+        std::reverse(row, row + canvas::kWidth);
+    }
+}
+
+void FlipCommand(bool vertical) {
+    tools::BeginTool();
+    devices::HidePointer();
+    ScreenFlip(vertical);
+    devices::ShowPointer();
+    devices::WaitAllReleased();
+}
+
+void InvertCanvas() {
+    uint8_t* screen = canvas::Canvas();
+    for (uint32_t i = 0; i < canvas::kCanvasBytes; ++i) screen[i] = static_cast<uint8_t>(255 - screen[i]);
+}
+
+void InvertScreenCommand() {
+    tools::BeginTool();
+    devices::HidePointer();
+    InvertCanvas();
+    devices::ShowPointer();
+    devices::WaitAllReleased();
+}
+
+}  // namespace edit
