@@ -12,7 +12,7 @@
 #include "edit/area_transforms.h"
 #include "edit/clipboard.h"
 #include "edit/piece_image.h"
-#include "shell_test_support.h"
+#include "support/shell_support.h"
 
 using namespace shelltest;
 
