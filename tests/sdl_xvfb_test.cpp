@@ -241,6 +241,72 @@ TEST_F(ChromapadWindow, SignalsEndTheProgramAtOnce) {
     }
 }
 
+class ChromapadRescue : public ChromapadWindow {
+protected:
+    // Graphics, then Draw's circle from (100, 100) with radius 40, as a hand would.
+    void DrawCircle() {
+        Start();
+        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 30, kGrey, kGrey, kGrey) > 500; });
+        X("xdotool key x");
+        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 60, 0, 0, 170) > 1000; });
+        for (const char* key : {"C", "C", "Return"}) {
+            X(std::string("xdotool key ") + key);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        X("xdotool mousemove --window " + window_ + " 301 361 mousedown 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        X("xdotool mousemove --window " + window_ + " 421 361");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        X("xdotool mouseup 1");
+        Image drawn = ShotWhen([](const Image& i) { return i.Count(150, 150, 450, 570, 255, 255, 255) > 300; });
+        ASSERT_GT(drawn.Count(150, 150, 450, 570, 255, 255, 255), 300) << "the circle";
+    }
+
+    // The rescue file's picture has the circle: white (colour 15) pixels left
+    // and right of its centre, none in the middle.
+    void ExpectCircleIn(const std::string& name) {
+        const std::string pcx = ReadFile(dir_ / name);
+        ASSERT_GT(pcx.size(), 128u + 769u) << name;
+        EXPECT_EQ(uint8_t(pcx[0]), 0x0A);
+        const std::string png = (dir_ / "rescue.png").string(), raw = (dir_ / "rescue.rgb").string();
+        Capture("'" + (kChromapad.parent_path() / "chromapad-convert").string() + "' '" + (dir_ / name).string() +
+                "' " + png);
+        Capture("convert " + png + " -depth 8 rgb:" + raw);
+        Image picture;
+        picture.width = 320;
+        picture.height = 200;
+        picture.rgb = ReadFile(raw);
+        ASSERT_EQ(picture.rgb.size(), 320u * 200u * 3u);
+        EXPECT_GT(picture.Count(55, 60, 65, 140, 252, 252, 252), 3);
+        EXPECT_GT(picture.Count(135, 60, 145, 140, 252, 252, 252), 3);
+        EXPECT_EQ(picture.Count(90, 90, 110, 110, 252, 252, 252), 0);
+        EXPECT_EQ(picture.Count(0, 0, 320, 12, 0, 0, 168), 0) << "no menu bar";
+    }
+};
+
+TEST_F(ChromapadRescue, SignalKeepsThePicture) {
+    DrawCircle();
+    kill(app_, SIGTERM);
+    EXPECT_EQ(WaitExit(app_, 10000), 128 + SIGTERM);
+    app_ = -1;
+    EXPECT_EQ(ReadFile(dir_ / "stderr.txt"),
+              "chromapad: ended by signal 15; the picture was saved as chromapad-rescue.pcx\n");
+    ExpectCircleIn("chromapad-rescue.pcx");
+}
+
+// The X server going away ends the program as before (Xlib's status 1), but
+// the picture is kept first.
+TEST_F(ChromapadRescue, LostDisplayKeepsThePicture) {
+    DrawCircle();
+    kill(xvfb_, SIGKILL);
+    EXPECT_GE(WaitExit(xvfb_, 5000), 0);
+    xvfb_ = -1;
+    EXPECT_EQ(WaitExit(app_, 10000), 1);
+    app_ = -1;
+    EXPECT_EQ(ReadFile(dir_ / "stderr.txt"), "chromapad: the display was lost; the picture was saved as chromapad-rescue.pcx\n");
+    ExpectCircleIn("chromapad-rescue.pcx");
+}
+
 TEST(ChromapadRefuses, WithoutADisplayOrTheTextFont) {
     if (!fs::exists(kChromapad)) GTEST_SKIP() << "chromapad is not built";
     const fs::path dir = fs::temp_directory_path() / ("cp_refuse_" + std::to_string(getpid()));

@@ -26,6 +26,7 @@
 
 #include "canvas/canvas.h"
 #include "pcx/pcx_codec.h"
+#include "pcx/rescue.h"
 #include "print/laserjet.h"
 #include "canvas/palette.h"
 #include "platform/graph/graph.h"
@@ -70,6 +71,8 @@ void InitUnits() {
     print::OpenPrinterOut();  // printer port: "LPT1" opened for writing, raw mode
     // printer-definition library
     pcx::InitPcx();  // the picture-file library: no mode selected, the built-in buffer
+    // A signal or a lost display ends the run at a poll: keep the picture first.
+    machine::SetRescueRoutine(pcx::RescuePicture);
 }
 
 namespace {

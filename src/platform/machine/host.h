@@ -108,6 +108,11 @@ void Reset(const Settings& settings);
 // program; returns its exit code (Halt, or 0 when it returns).
 int Run(Backend& backend, const Settings& settings, const std::function<void()>& program);
 
+// A signal or a lost display is ending the program: runs the program's rescue
+// routine (once a run; only from inside Run, at a poll) and returns its line
+// for standard error, "" when there is none. The back end then calls Abort.
+std::string RunRescue();
+
 // Ends the running program at once with this status (the script player's own
 // failures); Run returns it. Only from inside Run.
 [[noreturn]] void Abort(int status);

@@ -146,6 +146,14 @@ void Val(std::string_view text, double& value, int16_t& code);
 // cleared by reading it.
 bool TakeCloseRequest();
 
+// The program's rescue when something outside ends it (SIGTERM, SIGHUP,
+// SIGINT, a lost display): the machine runs it once, at the poll where that
+// is seen, while the program's screen is still up, and shows the line it
+// returns ("the picture was saved as ...", "" for nothing to say) on the
+// host's standard error. Cleared at every start of a program.
+using RescueRoutine = std::string (*)();
+void SetRescueRoutine(RescueRoutine routine);
+
 // Records one trace event ("message \"Saved\"" and the like); the machine adds
 // the virtual time. No-op unless a script asked for a trace.
 void Trace(std::string_view event);

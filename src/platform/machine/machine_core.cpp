@@ -126,6 +126,8 @@ void Reset(const Settings& settings) {
     s.soundHz = 0;
     s.randSeed = 0;
     s.closeRequested = false;
+    s.rescue = nullptr;
+    s.rescueRun = false;
     s.traceSink = nullptr;
     VideoReset();
     KeyboardReset();
@@ -190,6 +192,17 @@ int Run(Backend& backend, const Settings& settings, const std::function<void()>&
 [[noreturn]] void Abort(int status) { throw HaltSignal{status, true}; }
 
 void RequestClose() { S().closeRequested = true; }
+
+std::string RunRescue() {
+    State& s = S();
+    if (!s.running || !s.rescue || s.rescueRun) return {};
+    s.rescueRun = true;
+    try {
+        return s.rescue();
+    } catch (const HaltSignal&) {
+        return {};  // the rescue itself stopped; the program is ending anyway
+    }
+}
 
 uint64_t DisplayVersion() {
     // The program writes video memory directly, so compare with what was
@@ -301,6 +314,8 @@ bool TakeCloseRequest() {
     s.closeRequested = false;
     return was;
 }
+
+void SetRescueRoutine(RescueRoutine routine) { S().rescue = routine; }
 
 void Trace(std::string_view event) {
     State& s = S();

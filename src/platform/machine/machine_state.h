@@ -148,6 +148,8 @@ struct State {
 
     int32_t randSeed = 0;
     bool closeRequested = false;
+    RescueRoutine rescue = nullptr;      // the program's, run once when ended from outside
+    bool rescueRun = false;
 
     std::function<void(uint64_t, const std::string&)> traceSink;
 };

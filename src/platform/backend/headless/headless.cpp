@@ -80,7 +80,8 @@ private:
     void CheckSignal() {
         if (gStopSignal == 0 || stopped_) return;
         stopped_ = true;
-        Fail(128 + gStopSignal, "ended by signal " + std::to_string(gStopSignal));
+        const std::string rescued = machine::host::RunRescue();
+        Fail(128 + gStopSignal, "ended by signal " + std::to_string(gStopSignal) + (rescued.empty() ? "" : "; " + rescued));
     }
 
     void Advance(uint64_t ms) {

@@ -1,11 +1,13 @@
 #include "platform/backend/sdl/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend/sdl/keymap.h"
@@ -41,6 +43,39 @@ void RestoreSignalHandlers() {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
 }
 
+// The program's line about its rescue picture when a signal ended it.
+std::string gRescueLine;
+
+// ---------------------------------------------------------------- a lost display
+
+// Xlib's own status when the connection to the X server breaks.
+constexpr int kDisplayLostStatus = 1;
+volatile sig_atomic_t gDisplayLost = 0;
+
+// Xlib calls this when the display is gone and ends the process once it
+// returns, so the picture is rescued here: we are inside a poll of the
+// program (the SDL call that found the connection broken), and the back end
+// makes no further SDL call.
+int OnDisplayLost(void*) {
+    gDisplayLost = 1;
+    const std::string line = machine::host::RunRescue();
+    std::fprintf(stderr, "chromapad: the display was lost%s%s\n", line.empty() ? "" : "; ", line.c_str());
+    std::fflush(stderr);
+    _exit(kDisplayLostStatus);
+}
+
+// SDL loads Xlib itself; its handler is set through the library SDL loaded,
+// so there is nothing to link and nothing to do under Wayland.
+void CatchLostDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using Handler = int (*)(void*);
+    if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
+    dlclose(xlib);
+}
+
 // ---------------------------------------------------------------- the back end
 
 class WindowBackend final : public machine::Backend {
@@ -57,6 +92,7 @@ public:
     uint64_t NowMs() override { return SDL_GetTicks64() - startTicks_; }
 
     void Poll(machine::PollKind kind) override {
+        if (gDisplayLost) return;
         CheckSignal();
         bool news = PumpEvents();
         news |= PresentIfDue();
@@ -84,6 +120,7 @@ public:
     void Sleep(uint32_t ms) override {
         // Delays chain on their own clock, so a run of Delay(1) lasts as long
         // as it says even though each real wait overshoots a little.
+        if (gDisplayLost) return;
         uint64_t now = NowMs();
         if (delayClock_ + kDelaySlackMs < now) delayClock_ = now;
         delayClock_ += ms;
@@ -126,6 +163,7 @@ private:
     void CheckSignal() {
         if (gSignal == 0 || aborted_) return;
         aborted_ = true;
+        gRescueLine = machine::host::RunRescue();
         machine::host::Abort(128 + gSignal);
     }
 
@@ -374,7 +412,9 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
     SDL_SetWindowMinimumSize(window, 320, 240);
     SDL_ShowCursor(SDL_DISABLE);
     OpenSpeaker();
+    CatchLostDisplay();
     InstallSignalHandlers();
+    gRescueLine.clear();
 
     int code = 0;
     {
@@ -387,6 +427,8 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
     SDL_DestroyWindow(window);
     SDL_Quit();
     if (gSignal == 0 && isatty(STDOUT_FILENO)) EchoTextScreen();
+    if (gSignal != 0 && !gRescueLine.empty())
+        error = "ended by signal " + std::to_string(int(gSignal)) + "; " + gRescueLine;
     return code;
 }
 

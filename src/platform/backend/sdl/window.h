@@ -22,8 +22,10 @@ constexpr int kNoWindow = 70;
 
 // Opens the window, runs program on the machine in it until it ends, closes
 // the window. Returns the program's exit code, 128 + the signal number when
-// SIGTERM, SIGINT or SIGHUP ended it, or kNoWindow with a one-line error when
-// there is no display or the text font cannot be read.
+// SIGTERM, SIGINT or SIGHUP ended it (error then holds the line of the
+// program's rescue, if it had one), or kNoWindow with a one-line error when
+// there is no display or the text font cannot be read. A lost display ends
+// the process with Xlib's status 1 after the program's rescue.
 int RunInWindow(const machine::Settings& settings, const std::function<void()>& program,
                 const WindowOptions& options, std::string& error);
 

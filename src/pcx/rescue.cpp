@@ -1,0 +1,75 @@
+#include "pcx/rescue.h"
+
+#include <cstring>
+
+#include "pcx/pcx_codec.h"
+#include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
+#include "ui/area_stack.h"
+
+namespace pcx {
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+
+// The screen as the program left it, put back after the rescue so that
+// whatever still looks at the final screen sees it unchanged.
+uint8_t screenAsLeft[kWidth * kHeight];
+
+bool InGraphicsMode() {
+    machine::Registers r;
+    r.ah = 0x0F;  // video BIOS: current mode in AL
+    machine::Intr(0x10, r);
+    return r.al == 0x13;
+}
+
+bool AllBackground(const uint8_t* canvas) {
+    const uint8_t background = uint8_t(graph::GetBkColor());
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        if (canvas[i] != background) return false;
+    return true;
+}
+
+bool Exists(const std::string& name) {
+    machine::DosHandle handle;
+    if (machine::DosOpen(name, machine::kOpenRead, handle) != 0) return false;
+    machine::DosClose(handle);
+    return true;
+}
+
+std::string StatusText(int16_t status) {
+    switch (status) {
+    case kPcxOpenFailed: return "the file cannot be created";
+    case kPcxWriteError: return "write error (disk full?)";
+    default: return "status " + std::to_string(status);
+    }
+}
+
+std::string SaveUnderFreeName() {
+    std::string name;
+    for (int n = 0; n < kRescueTries && name.empty(); ++n) {
+        std::string candidate = n == 0 ? kRescueName : "chromapad-rescue-" + std::to_string(n) + ".pcx";
+        if (!Exists(candidate)) name = candidate;
+    }
+    if (name.empty()) return "the picture was not saved: chromapad-rescue-1.pcx to -999.pcx all exist";
+    if (PcxGetMode() != kPcxVga256) PcxSetMode(kPcxVga256);
+    if (int16_t status = PcxSaveFile(name, 0, 0, kWidth - 1, kHeight - 1, 0))
+        return "the picture could not be saved as " + name + ": " + StatusText(status);
+    return "the picture was saved as " + name;
+}
+
+}  // namespace
+
+std::string RescuePicture() {
+    if (!InGraphicsMode()) return {};
+    uint8_t* canvas = machine::Segment(machine::kVideoSegment);
+    std::memcpy(screenAsLeft, canvas, sizeof screenAsLeft);
+    // The picture under the menu bar and any open box, as Save sees it.
+    ui::CloseAllAreas();
+    std::string line = AllBackground(canvas) ? std::string() : SaveUnderFreeName();
+    std::memcpy(canvas, screenAsLeft, sizeof screenAsLeft);
+    return line;
+}
+
+}  // namespace pcx
