@@ -17,7 +17,6 @@ void StartWithPointer() {
     StartToolkit();
     edit::InitUndoBuffer();
     tools::InitToolPoints();
-    devices::shellLinks = devices::ShellLinks{};
     devices::StartPointer();
     devices::SetPointerRange();
 }
@@ -110,22 +109,28 @@ TEST(PointerKeys, EnterAndPlusPressAndReleaseEscIsTheRightButton) {
 }
 
 int pickerCalls = 0;
-bool demoNow = false;
 
 TEST(PointerKeys, SpaceOpensThePickerOutsideTheDemoOnly) {
     ScriptRun run;
     pickerCalls = 0;
-    demoNow = false;
+    shell::DemoFlag = false;
     auto outcome = run.Run("mouse off\nkey Space\nkey Space\nkey Esc\n", [&] {
         StartWithPointer();
-        devices::shellLinks.openColourPicker = [] { ++pickerCalls; };
-        devices::shellLinks.demoRunning = [] { return demoNow; };
+        // The shell's SpaceBarHook in small: a space key event opens the picker.
+        devices::hooks.AfterPollHook = [] {
+            if (devices::keyEvent.pressed && devices::keyEvent.ch == ' ') ++pickerCalls;
+        };
+        devices::keyEvent = devices::KeyEvent{true, 'x', 0, devices::kDirNone};
         while (devices::MouseButtons != 2) {
             bool waiting = machine::KeyPressed();
             PollPointer();
-            if (waiting) demoNow = true;   // the second space comes during the demo
+            if (waiting) shell::DemoFlag = true;   // the second space comes during the demo
         }
+        // The key event pending before the polls is still pending after them.
+        EXPECT_TRUE(devices::keyEvent.pressed);
+        EXPECT_EQ(devices::keyEvent.ch, 'x');
     });
+    shell::DemoFlag = false;
     ASSERT_EQ(outcome.status, 0) << outcome.error;
     EXPECT_EQ(pickerCalls, 1);
 }
@@ -211,7 +216,10 @@ TEST(InputPoll, CaretBlinksEverySixTicks) {
     std::vector<uint8_t> pixels;
     auto outcome = run.Run("mouse off\nwait 2000\nkey Esc\n", [&] {
         StartWithPointer();
+        // As the entry line turns it on: with the toolkit's caret colour and line height.
         devices::caret.enabled = true;
+        devices::caret.colour = uint16_t(ui::scheme.caretColour);
+        devices::caret.height = ui::toolkit.lineHeight;
         devices::caret.vertical = true;
         devices::caret.x = 60;
         devices::caret.y = 40;
@@ -333,10 +341,10 @@ TEST_F(PointerUnitTest, BeginToolClosesTwoAreasAndTakesTheSnapshot) {
     EXPECT_EQ(tools::Points.pointB.x, 70);
     EXPECT_EQ(tools::Points.pointB.y, 33);
     // In the demo the snapshot is skipped.
-    devices::shellLinks.demoRunning = [] { return true; };
+    shell::DemoFlag = true;
     PaintPattern(12);
     tools::BeginTool();
-    devices::shellLinks = devices::ShellLinks{};
+    shell::DemoFlag = false;
     EXPECT_EQ(std::memcmp(edit::UndoBuffer, picture.data(), 64000), 0);
 }
 

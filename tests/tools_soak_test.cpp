@@ -330,8 +330,8 @@ void CheckingHook() {
 
 void ToolsMainLoop() {
     shell::CommandFilter = SetAndDrawMenus;
-    shellHook = devices::AfterPollHook;
-    devices::AfterPollHook = CheckingHook;
+    shellHook = devices::hooks.AfterPollHook;
+    devices::hooks.AfterPollHook = CheckingHook;
     strayWrite = false;
     reached.clear();
     memAtLoop = machine::MemAvail();

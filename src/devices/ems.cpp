@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "devices/shared_types.h"
 #include "platform/machine/machine.h"
 
 namespace devices {
@@ -141,11 +142,11 @@ void EmsDetect() {
     EmsPresent = !EmsFailed();
     if (!EmsPresent) return;
     EmsPageCounts(EmsTotalPages, EmsFreePages);
-    if (EmsFailed()) machine::Halt(1);
+    if (EmsFailed()) machine::Halt(shell::kExitDriverOrBreak);
     EmsPageFrame(EmsFrame);
-    if (EmsFailed()) machine::Halt(2);
+    if (EmsFailed()) machine::Halt(shell::kExitEmsPageFrame);
     EmsGetVersion(EmsVersion);
-    if (EmsFailed()) machine::Halt(3);
+    if (EmsFailed()) machine::Halt(shell::kExitEmsVersion);
     EmsOpenHandles(EmsHandleCount);
 }
 

@@ -3,18 +3,16 @@
 
 #include "devices/mouse.h"
 #include "devices/pointer.h"
+#include "devices/shared_types.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
-#include "ui/colour_scheme.h"
-#include "ui/toolkit_graphics.h"
 
 namespace devices {
 
 KeyEvent keyEvent;
 Caret caret;
 bool MouseMode = false;
-PrePollProc PrePollHook = nullptr;
-AfterPollProc AfterPollHook = nullptr;
+PollHooks hooks;
 
 namespace {
 
@@ -58,8 +56,8 @@ void ReadKeyEvent() {
         keyEvent.scan = NextKeyByte();
         keyEvent.direction = DirectionOf(keyEvent.scan);
     } else if (ch == 3) {
-        ui::GM_close();
-        machine::Halt(1);
+        if (hooks.BreakHook) hooks.BreakHook();
+        machine::Halt(shell::kExitDriverOrBreak);
     }
 }
 
@@ -83,8 +81,7 @@ void InitInput() {
     keyEvent = KeyEvent{};
     caret = Caret{};
     MouseMode = false;
-    PrePollHook = nullptr;
-    AfterPollHook = nullptr;
+    hooks = PollHooks{};
     held = HeldKey{};
 }
 
@@ -120,10 +117,10 @@ void ToggleCaret() {
     HidePointer();
     graph::SetWriteMode(graph::XORPut);
     graph::SetLineStyle(graph::SolidLn, 0, graph::NormWidth);
-    graph::SetColor(static_cast<uint16_t>(ui::scheme.caretColour));
+    graph::SetColor(caret.colour);
     if (caret.vertical) {
         int16_t x = static_cast<int16_t>(caret.x - 1);
-        graph::Line(x, caret.y, x, static_cast<int16_t>(caret.y - ui::toolkit.lineHeight));
+        graph::Line(x, caret.y, x, static_cast<int16_t>(caret.y - caret.height));
     } else {
         int16_t width = static_cast<int16_t>(graph::TextWidth("H"));
         int16_t y = static_cast<int16_t>(caret.y + 1);
@@ -142,7 +139,7 @@ void CaretOff() {
 int16_t PollEvent() {
     int16_t result = -1;
     MouseButtons = 0;
-    if (!(PrePollHook && PrePollHook() == -1)) {
+    if (!(hooks.PrePollHook && hooks.PrePollHook() == -1)) {
         if (keyEvent.pressed) return -1;
         GetMouse(MouseX, MouseY, ShowCount, MouseButtons);
         if (KeyWaiting()) {
@@ -159,7 +156,7 @@ int16_t PollEvent() {
             ToggleCaret();
         }
     }
-    if (AfterPollHook) AfterPollHook();
+    if (hooks.AfterPollHook) hooks.AfterPollHook();
     return result;
 }
 

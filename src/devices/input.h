@@ -33,17 +33,24 @@ struct Caret {
     int16_t x = 0, y = 0;    // caret position (text baseline point)
     bool vertical = false;   // a bar left of the position rather than an underline
     uint32_t lastToggle = 0; // BIOS tick count of the last flip
+    uint16_t colour = 15;    // handed over by the entry line that turns it on
+    int16_t height = 0;      // the vertical caret's height: the toolkit's line height
 };
 extern Caret caret;
 
 extern bool MouseMode;       // the last menu action came from the mouse (menus)
 
-// Hooks: PrePollHook answering -1 skips the device read of a poll;
-// AfterPollHook runs at the end of every poll (the shell's SpaceBarHook).
+// The only calls that run from the devices up to the levels above, kept
+// together and filled at start-up: the toolkit sets BreakHook, the shell
+// AfterPollHook. InitInput empties them all; GM_initAreas the first two.
 using PrePollProc = int16_t (*)();
 using AfterPollProc = void (*)();
-extern PrePollProc PrePollHook;
-extern AfterPollProc AfterPollHook;
+struct PollHooks {
+    PrePollProc PrePollHook = nullptr;      // answering -1 skips the device read of a poll
+    AfterPollProc AfterPollHook = nullptr;  // end of every poll, and PollPointer's space bar (SpaceBarHook)
+    void (*BreakHook)() = nullptr;          // Ctrl-C, before the program ends with exit code 1 (GM_close)
+};
+extern PollHooks hooks;
 
 // Start values of the input state (key event, caret, hooks, MouseMode).
 void InitInput();
@@ -59,7 +66,7 @@ void HoldKey(uint8_t ch, uint8_t scan);
 void HoldKeyEvent();
 
 // One poll: the button mask (0 or more), or -1 when a key event is pending or
-// was just read. Ctrl-C closes the toolkit and ends the program with exit code 1.
+// was just read. Ctrl-C runs BreakHook and ends the program with exit code 1.
 int16_t PollEvent();
 // PollEvent, then: b = -1 true for any button or key; otherwise result == b.
 bool ButtonIs(int16_t b);

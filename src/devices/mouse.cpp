@@ -6,7 +6,6 @@
 #include "devices/mouse.h"
 
 #include "platform/machine/machine.h"
-#include "ui/pointer_shape.h"
 
 namespace devices {
 
@@ -107,13 +106,13 @@ void SetMouseYRange(int16_t min, int16_t max) {
     Call(0x0008, 0, static_cast<uint16_t>(min), static_cast<uint16_t>(max));
 }
 
-void SetMouseShape(const ui::PointerShape& shape) {
+void SetMouseShape(const PointerShape& shape) {
     if (!MouseInstalled()) return;
     machine::Registers regs;
     regs.ax = 0x0009;
     regs.bx = static_cast<uint16_t>(shape.hotX);
     regs.cx = static_cast<uint16_t>(shape.hotY);
-    regs.ptr = const_cast<ui::PointerShape*>(&shape);
+    regs.ptr = const_cast<PointerShape*>(&shape);
     machine::Intr(0x33, regs);
 }
 

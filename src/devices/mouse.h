@@ -4,9 +4,14 @@
 
 #include <cstdint>
 
-namespace ui { struct PointerShape; }
-
 namespace devices {
+
+// The graphics pointer as the driver takes it (function 0009h).
+struct PointerShape {
+    uint16_t screenMask[16];   // AND mask; bit 15 is the leftmost pixel
+    uint16_t pointerMask[16];  // XOR mask
+    int16_t hotX, hotY;
+};
 
 // Mouse layer state, one set for the whole run (InitMouseLayer sets start values).
 extern int16_t MouseX, MouseY;   // last position read; without a driver the last one set
@@ -41,7 +46,7 @@ void SetMouseXRange(int16_t min, int16_t max);
 // Function 0008h: vertical range; set by LoadPointerShape and at start-up.
 void SetMouseYRange(int16_t min, int16_t max);
 // Function 0009h: the graphics pointer masks and hot spot (LoadPointerShape).
-void SetMouseShape(const ui::PointerShape& shape);
+void SetMouseShape(const PointerShape& shape);
 // Function 0020h: enables a driver that was disabled (LoadPointerShape).
 void EnableMouseDriver();
 // Function 0021h: status 0 when AX = FFFFh, else -1 (LoadPointerShape).

@@ -5,9 +5,9 @@
 
 #include "devices/input.h"
 #include "devices/mouse.h"
+#include "devices/shared_types.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
-#include "ui/pointer_shape.h"
 
 namespace devices {
 
@@ -19,15 +19,23 @@ uint8_t LastArrowKey = 0;
 bool SoftPointerOff = false;
 bool KeyButtonHeld = false;
 uint8_t LastToolKey = ' ';
-ShellLinks shellLinks;
+const int16_t* SoftPointerColour = nullptr;
 
 namespace {
 
 bool mouseLeftWasDown = false;  // the driver's left button at the last poll
 
-bool InDemo() { return shellLinks.demoRunning && shellLinks.demoRunning(); }
+uint16_t FrontColour() { return SoftPointerColour ? static_cast<uint16_t>(*SoftPointerColour) : 15; }
 
-uint16_t FrontColour() { return shellLinks.frontColour ? shellLinks.frontColour() : 15; }
+// The space bar reaches the shell's picker as it does from the toolkit's
+// polls: as a key event for AfterPollHook. The pending event is kept.
+void SpaceBarToHook() {
+    if (shell::DemoFlag || !hooks.AfterPollHook) return;
+    const KeyEvent pending = keyEvent;
+    keyEvent = KeyEvent{true, ' ', 0, kDirNone};
+    hooks.AfterPollHook();
+    keyEvent = pending;
+}
 
 }  // namespace
 
@@ -47,10 +55,7 @@ void StartPointer() {
     int16_t status = 0, buttons = 0;
     ResetMouse(status, buttons);
     MousePresent = status != 0;
-    if (MousePresent) {
-        ui::LoadPointerShape("Larrow.CUR");
-        return;
-    }
+    if (MousePresent) return;
     PointerX = PointerY = -40;
     SoftX = SoftY = -40;
     DrawSoftPointer(SoftX, SoftY);
@@ -116,7 +121,7 @@ void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
         buttons = 2;
         KeyButtonHeld = false;
     } else if (k == ' ') {
-        if (!InDemo() && shellLinks.openColourPicker) shellLinks.openColourPicker();
+        SpaceBarToHook();
     }
     if (k != 0) return;
 

@@ -17,20 +17,16 @@ extern bool SoftPointerOff;      // the text tool hides the arrow while it shows
 extern bool KeyButtonHeld;       // Enter or "+" holds the left button while a mouse is present
 extern uint8_t LastToolKey;      // the key CancelRequested read, a blank when none
 
-// What the pointer needs from the application shell, installed at start-up.
-// Null entries mean: never in the demo, drawing colour 15, no picker.
-struct ShellLinks {
-    bool (*demoRunning)() = nullptr;       // DemoFlag is set
-    uint16_t (*frontColour)() = nullptr;   // DrawState's front colour
-    void (*openColourPicker)() = nullptr;  // the space bar's picker for the front colour
-};
-extern ShellLinks shellLinks;
+// The colour DrawSoftPointer leaves current: the drawing settings' front
+// colour, which the shell points this at when its units start; 15 while null.
+extern const int16_t* SoftPointerColour;
 
-// Start values of the pointer state (not the shell links).
+// Start values of the pointer state.
 void InitPointer();
 
-// Start-up: resets the driver; with a mouse loads "Larrow.CUR", else puts the
-// software arrow at (-40, -40) and toggles it on there.
+// Start-up: resets the driver, and without one puts the software arrow at
+// (-40, -40) and toggles it on there. (With a mouse the start-up then loads
+// the pointer shape "Larrow.CUR".)
 void StartPointer();
 // Start-up: the driver's ranges, vertical 0..199 then horizontal 0..639.
 void SetPointerRange();
@@ -45,6 +41,7 @@ void DrawSoftPointer(int16_t x, int16_t y);
 // Without a mouse: erases the arrow at (SoftX, SoftY), draws it at (x, y); then SetMousePos.
 void MovePointer(int16_t x, int16_t y);
 // The tools' poll: mouse position and buttons, or a key that moves or clicks.
+// Outside the demo the space bar goes to AfterPollHook as a key event.
 void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons);
 // WaitRelease for the left, right and then both buttons.
 void WaitAllReleased();

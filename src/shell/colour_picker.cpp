@@ -4,6 +4,7 @@
 #include "devices/input.h"
 #include "devices/mouse.h"
 #include "devices/pointer.h"
+#include "devices/shared_types.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "shell/draw_state.h"
@@ -168,7 +169,7 @@ void OpenColourPicker(int16_t& target, bool isFront) {
 void SpaceBarHook() {
     using devices::keyEvent;
     if (pickerOpen || !keyEvent.pressed || keyEvent.ch != ' ') return;
-    if (devices::shellLinks.demoRunning && devices::shellLinks.demoRunning()) return;
+    if (DemoFlag) return;
     // In an entry line the space bar types a space.
     if (devices::caret.enabled) return;
     keyEvent.pressed = false;

@@ -16,6 +16,7 @@
 #include "tools/tool_frame.h"
 #include "tools/tools.h"
 #include "ui/colour_scheme.h"
+#include "ui/pointer_shape.h"
 #include "ui/toolkit_graphics.h"
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
@@ -64,9 +65,7 @@ void InitUnits() {
     edit::InitUndoBuffer();
     edit::InitEdit();  // empty clipboard, scale factors 2 and 2
     tools::InitToolPoints();
-    devices::shellLinks.demoRunning = [] { return DemoFlag; };
-    devices::shellLinks.frontColour = [] { return static_cast<uint16_t>(DrawState.frontColour); };
-    devices::shellLinks.openColourPicker = [] { OpenColourPicker(DrawState.frontColour, true); };
+    devices::SoftPointerColour = &DrawState.frontColour;
     // console: keyboard input and screen output
     print::OpenPrinterOut();  // printer port: "LPT1" opened for writing, raw mode
     // printer-definition library
@@ -96,7 +95,7 @@ void SetUpGraphics() {
     ui::SetLineHeight();
     // 3.7 the toolkit's areas, EMS detection and "Rarrow.CUR" (GM_initAreas)
     ui::GM_initAreas();
-    devices::AfterPollHook = SpaceBarHook;
+    devices::hooks.AfterPollHook = SpaceBarHook;
     canvas::SetUpCanvasSegment();
     // the tools' start values; the circle tool takes the mode's aspect ratio
     tools::InitTools();
@@ -156,9 +155,14 @@ void ShutDown() {
     ClosingScreen();
 }
 
+void StartPointer() {
+    devices::StartPointer();
+    if (devices::MousePresent) ui::LoadPointerShape("Larrow.CUR");
+}
+
 // One entry a StartStep, in its order.
 constexpr void (*kStartSteps[])() = {
-    SetUpGraphics, StartUpDefaults, StartUpBuffers, devices::StartPointer, ChoosePictureMode,
+    SetUpGraphics, StartUpDefaults, StartUpBuffers, StartPointer, ChoosePictureMode,
     RunDemoIfAsked, ShowPointerAndRanges, BuildAllMenus, edit::ClearCanvas,
 };
 static_assert(std::size(kStartSteps) == size_t(StartStep::ClearCanvas) + 1);

@@ -7,14 +7,6 @@
 
 namespace shell {
 
-// Exit codes: 0 normal end; 1 driver refused, Ctrl-C in a toolkit poll, or
-// EMS page counts failing at start-up; 2 and 3 EMS page frame or version failing.
-constexpr int kExitNormal = 0;
-constexpr int kExitDriverOrBreak = 1;
-constexpr int kExitEmsPageFrame = 2;
-constexpr int kExitEmsVersion = 3;
-// No font file at all: the window's own refusals (no display, no text font) use the same.
-constexpr int kExitNoFont = 70;
 
 // The program's name and version as the title and closing screens show them.
 inline constexpr const char* kProgramTitle = "Chromapad 1.10";

@@ -3,6 +3,7 @@
 
 #include "devices/input.h"
 #include "devices/pointer.h"
+#include "devices/shared_types.h"
 #include "edit/undo_buffer.h"
 #include "tools/tool_poll.h"
 #include "ui/area_stack.h"
@@ -25,8 +26,7 @@ void BeginTool() {
     ui::CloseTopArea(status);  // the menu bar
     Poll();
     Points.pointA = Points.pointB = Pointer();
-    bool demo = devices::shellLinks.demoRunning && devices::shellLinks.demoRunning();
-    if (!demo) edit::TakeUndoSnapshot();
+    if (!shell::DemoFlag) edit::TakeUndoSnapshot();
 }
 
 }  // namespace tools

@@ -128,6 +128,8 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
     devices::ShowPointer();
 
     devices::caret.enabled = true;
+    devices::caret.colour = static_cast<uint16_t>(scheme.caretColour);
+    devices::caret.height = toolkit.lineHeight;
     devices::caret.vertical = insert;
     int16_t column = 1;
     bool firstKey = true;

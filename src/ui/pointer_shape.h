@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "devices/mouse.h"
+
 namespace ui {
 
-struct PointerShape {
-    uint16_t screenMask[16];   // AND mask; bit 15 is the leftmost pixel
-    uint16_t pointerMask[16];  // XOR mask
-    int16_t hotX, hotY;
-};
+using devices::PointerShape;
 constexpr int kCurFileBytes = 66;
 extern PointerShape pointerShape;  // the shape last handed to the driver
 

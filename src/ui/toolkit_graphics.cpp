@@ -34,6 +34,7 @@ void InitToolkit() {
     InitAreaStack();
     InitPointerShape();
     InitScrollBars();
+    devices::hooks.BreakHook = GM_close;
 }
 
 void GM_init() {
@@ -65,8 +66,8 @@ void GM_initAreas() {
     areaStack.emsInUse = devices::EmsPresent;
     areaStack.emsHandlesAtStart = static_cast<int16_t>(devices::EmsHandleCount);
     if (toolkit.loadDefaultPointer) LoadPointerShape("Rarrow.CUR");
-    devices::PrePollHook = nullptr;
-    devices::AfterPollHook = nullptr;
+    devices::hooks.PrePollHook = nullptr;
+    devices::hooks.AfterPollHook = nullptr;
 }
 
 void GM_close() {
