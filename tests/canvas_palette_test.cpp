@@ -76,22 +76,19 @@ TEST_F(PaletteTest, GreyPaletteWritesLuminanceOverFourAndMovesThePanelColour) {
     SetDac(4, {32, 32, 32});
     canvas::Palette p;
     canvas::ReadDacPalette(p);
-    ui::scheme.panelColour = 99;
-    canvas::WriteGreyPalette(p);
+    EXPECT_EQ(canvas::WriteGreyPalette(p), 4);   // the panel colour
     EXPECT_EQ(Dac(1), (Rgb{63, 63, 63}));
     EXPECT_EQ(Dac(2), (Rgb{18, 18, 18}));
     EXPECT_EQ(Dac(3), (Rgb{6, 6, 6}));
     EXPECT_EQ(Dac(4), (Rgb{32, 32, 32}));
-    EXPECT_EQ(ui::scheme.panelColour, 4);
 }
 
 TEST_F(PaletteTest, WritePaletteSlowWritesEveryEntryAndMovesThePanelColour) {
     canvas::Palette p;
     for (int i = 0; i < 256; ++i) p.entry[i] = {uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4), 0};
     p.entry[200] = {32, 32, 32, 0};
-    canvas::WritePaletteSlow(p);
+    EXPECT_EQ(canvas::WritePaletteSlow(p), 200);   // the panel colour
     for (int i = 0; i < 256; ++i) ASSERT_EQ(Dac(i), Of(p.entry[i])) << i;
-    EXPECT_EQ(ui::scheme.panelColour, 200);
 }
 
 TEST_F(PaletteTest, NearestColourReadsTheLiveDacAndTheLowerIndexWinsATie) {
@@ -179,28 +176,24 @@ TEST_F(PaletteTest, GreyViewTwiceRestoresTheColoursShown) {
     canvas::BuildRainbowPalette();
     std::array<uint8_t, 768> before;
     std::copy(machine::host::Dac(), machine::host::Dac() + 768, before.begin());
-    std::string caption = canvas::kGreyCaption;
-
-    canvas::GreyView(caption);
-    EXPECT_EQ(caption, "G_color  ");
+    const int16_t greyPanel = canvas::GreyView(true);
+    EXPECT_EQ(Dac(greyPanel)[0], Dac(greyPanel)[1]);
     for (int i = 0; i < 256; ++i) {
         Rgb c = Dac(i);
         ASSERT_TRUE(c[0] == c[1] && c[1] == c[2]) << i;
         ASSERT_EQ(c[0], canvas::Luminance(before[3 * i], before[3 * i + 1], before[3 * i + 2]) / 4) << i;
     }
-    canvas::GreyView(caption);
-    EXPECT_EQ(caption, "Grayscale");
+    const int16_t colourPanel = canvas::GreyView(false);
+    EXPECT_EQ(colourPanel, canvas::NearestColour(32, 32, 32));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), machine::host::Dac()));
 }
 
-TEST_F(PaletteTest, GreyViewWithAnyOtherCaptionWritesTheWorkingColours) {
-    // A picture loaded while grey: its colours are in the DAC, the caption
-    // stays "G_color  ", and the next choice shows WorkingPalette in colour.
+TEST_F(PaletteTest, ColourViewWritesTheWorkingColours) {
+    // A picture loaded while grey: its colours are in the DAC, and leaving
+    // the grey view shows WorkingPalette in colour.
     canvas::ReadDacPalette(*canvas::WorkingPalette);
     FillDac({1, 2, 3});
-    std::string caption = canvas::kColourCaption;
-    canvas::GreyView(caption);
-    EXPECT_EQ(caption, "Grayscale");
+    EXPECT_EQ(canvas::GreyView(false), 25);   // the power-on palette's mid-grey
     EXPECT_EQ(Dac(15), (Rgb{63, 63, 63}));
     EXPECT_EQ(Dac(1), Of(canvas::WorkingPalette->entry[1]));
 }

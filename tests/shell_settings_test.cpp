@@ -229,9 +229,30 @@ TEST(ShellGrey, ToggleTwiceBringsTheColoursBack) {
         EXPECT_EQ(grey[i * 3], grey[i * 3 + 1]);
         EXPECT_EQ(grey[i * 3], grey[i * 3 + 2]);
     }
-    // After one toggle the item text is the way back.
+    // After one toggle the item text is the way back, and the panels take
+    // the grey nearest mid-grey.
     r = RunShell("key R\nkey G\nkey Enter\nwait 50\n");
     EXPECT_EQ(ui::ItemText(shell::ScreenMenu, 7), "G_color  ");
+    EXPECT_EQ(ui::scheme.panelColour, canvas::NearestColour(32, 32, 32));
+}
+
+TEST(ShellGrey, AnyOtherCaptionWritesTheWorkingColoursBack) {
+    // A picture loaded while grey puts its own colours in the DAC and leaves
+    // "G_color  ": the next choice shows the working colours and reads "Grayscale".
+    Bytes working;
+    ShellRun r = RunShell("key R\nkey G\nkey Enter\nwait 50\ndac after.bin\n", [&] {
+        ui::SetItemText(shell::ScreenMenu, 7, shell::kColourCaption);
+        for (int i = 0; i < 256; ++i) {
+            const canvas::PaletteEntry& e = canvas::WorkingPalette->entry[i];
+            working.insert(working.end(), {e.red, e.green, e.blue});
+        }
+        machine::PortOut8(0x3C8, 0);
+        for (int i = 0; i < 768; ++i) machine::PortOut8(0x3C9, uint8_t(i % 7));
+        shell::MainLoop();
+    });
+    ExpectBackAtBar(r);
+    EXPECT_EQ(ui::ItemText(shell::ScreenMenu, 7), "Grayscale");
+    EXPECT_TRUE(r.files["after.bin"] == working);
 }
 
 TEST(ShellQuit, YesEndsTheLoopNoReturnsToTheBar) {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "platform/machine/machine.h"
-#include "ui/colour_scheme.h"
 
 namespace canvas {
 
@@ -26,7 +25,7 @@ void WriteEntry(const PaletteEntry& e) {
 }
 
 // The toolkit's panels stay the grey nearest mid-grey of whatever is shown.
-void UpdatePanelColour() { ui::scheme.panelColour = NearestColour(32, 32, 32); }
+int16_t PanelColour() { return NearestColour(32, 32, 32); }
 
 }  // namespace
 
@@ -70,17 +69,17 @@ void ReadDacPalette(Palette& palette) {
     }
 }
 
-void WritePaletteSlow(const Palette& palette) {
+int16_t WritePaletteSlow(const Palette& palette) {
     WaitVerticalRetrace();
     machine::PortOut8(kDacWriteIndex, 0);
     for (const PaletteEntry& e : palette.entry) {
         machine::Delay(1);
         WriteEntry(e);
     }
-    UpdatePanelColour();
+    return PanelColour();
 }
 
-void WriteGreyPalette(const Palette& palette) {
+int16_t WriteGreyPalette(const Palette& palette) {
     machine::PortOut8(kDacWriteIndex, 0);
     for (const PaletteEntry& e : palette.entry) {
         uint8_t grey = e.luminance / 4;
@@ -88,7 +87,7 @@ void WriteGreyPalette(const Palette& palette) {
         machine::PortOut8(kDacData, grey);
         machine::PortOut8(kDacData, grey);
     }
-    UpdatePanelColour();
+    return PanelColour();
 }
 
 int16_t NearestColour(int16_t red, int16_t green, int16_t blue) {
@@ -159,15 +158,10 @@ void CyclePalette(const Palette& source, uint8_t start, int16_t count, uint16_t 
     }
 }
 
-void GreyView(std::string& caption) {
-    if (caption == kGreyCaption) {
-        ReadDacPalette(*WorkingPalette);
-        WriteGreyPalette(*WorkingPalette);
-        caption = kColourCaption;
-    } else {
-        caption = kGreyCaption;
-        WritePaletteSlow(*WorkingPalette);
-    }
+int16_t GreyView(bool grey) {
+    if (!grey) return WritePaletteSlow(*WorkingPalette);
+    ReadDacPalette(*WorkingPalette);
+    return WriteGreyPalette(*WorkingPalette);
 }
 
 }  // namespace canvas

@@ -32,10 +32,6 @@ extern Palette* DemoPalette;
 // slide show load (packed form, never used as records).
 extern uint8_t* ScratchPalette;
 
-// Captions of the grey view's menu entry, whose text is the view's state.
-inline constexpr const char* kGreyCaption = "Grayscale";
-inline constexpr const char* kColourCaption = "G_color  ";
-
 // Program start: forgets the previous run's buffers, FrameDelay to 1000.
 void InitPalettes();
 
@@ -49,11 +45,12 @@ uint8_t Luminance(uint8_t red, uint8_t green, uint8_t blue);
 void WaitVerticalRetrace();
 // All 256 DAC entries into palette, with their luminance.
 void ReadDacPalette(Palette& palette);
-// Writes palette to the DAC with a 1 ms pause per entry (a visible sweep);
-// then panelColour := NearestColour(32, 32, 32).
-void WritePaletteSlow(const Palette& palette);
-// Writes luminance div 4 as grey for every entry; then panelColour as above.
-void WriteGreyPalette(const Palette& palette);
+// Writes palette to the DAC with a 1 ms pause per entry (a visible sweep).
+// Returns the colour for the toolkit's panels, NearestColour(32, 32, 32),
+// which the caller hands to the toolkit.
+[[nodiscard]] int16_t WritePaletteSlow(const Palette& palette);
+// Writes luminance div 4 as grey for every entry; returns the panel colour as above.
+[[nodiscard]] int16_t WriteGreyPalette(const Palette& palette);
 // Index of the live DAC entry closest to (red, green, blue) by the sum of
 // absolute differences; the lowest index wins a tie.
 int16_t NearestColour(int16_t red, int16_t green, int16_t blue);
@@ -67,10 +64,9 @@ void BuildRainbowPalette();
 // step, until a key is waiting (left in the buffer) or, in the demo, the
 // frame's time is used up.
 void CyclePalette(const Palette& source, uint8_t start, int16_t count, uint16_t stepDelay);
-// The grey view toggle of the scReen menu: with caption "Grayscale" saves the
-// colours shown into WorkingPalette, shows them as greys and sets the caption
-// to "G_color  "; with any other caption sets "Grayscale" and writes
-// WorkingPalette back in colour.
-void GreyView(std::string& caption);
+// The grey view: grey saves the colours shown into WorkingPalette and shows
+// them as greys; otherwise WorkingPalette is written back in colour. Returns
+// the panel colour as above. (Its menu entry's caption holds the view's state.)
+[[nodiscard]] int16_t GreyView(bool grey);
 
 }  // namespace canvas

@@ -18,6 +18,7 @@
 #include "print/print_menus.h"
 #include "tools/tools.h"
 #include "ui/area_stack.h"
+#include "ui/colour_scheme.h"
 #include "ui/toolkit_graphics.h"
 
 namespace shell {
@@ -31,11 +32,13 @@ namespace {
 
 int16_t statusWord = 0;  // receives the toolkit's statuses; never read
 
-// scReen item 7: the item's own text is the state of the grey view.
+// scReen item 7: the item's own text is the state of the grey view. "Grayscale"
+// turns it on; any other text (a picture loaded while grey leaves "G_color  ")
+// writes the working colours back.
 void GreyToggle() {
-    std::string caption(ui::ItemText(ScreenMenu, 7));
-    canvas::GreyView(caption);
-    ui::SetItemText(ScreenMenu, 7, caption);
+    const bool grey = ui::ItemText(ScreenMenu, 7) == kGreyCaption;
+    ui::scheme.panelColour = canvas::GreyView(grey);
+    ui::SetItemText(ScreenMenu, 7, grey ? kColourCaption : kGreyCaption);
 }
 
 enum class After { Close, Self };
@@ -131,7 +134,7 @@ void BuildMenus() {
     BuildMenu(DrawMenu, {"Draw", "Line", "Rectangle", "Triangle", "Spray", "Brush", "Flood", "dupArea", "Pyramid",
                          "polyGon", "duppOint"});
     BuildMenu(DrawCMenu, {"Spline", "Bline", "Circle", "Ellipse", "Arc", "Text", "aRrow", "wideLine"});
-    BuildMenu(ScreenMenu, {"zooM 4x", "Zoom 8x", "Clear", "flipX", "flipY", "Inverse", "Grayscale", "cyclE",
+    BuildMenu(ScreenMenu, {"zooM 4x", "Zoom 8x", "Clear", "flipX", "flipY", "Inverse", kGreyCaption, "cyclE",
                            "Shrink", "cartooN"});
     BuildMenu(SetMenu, {"Arrow_size", "arrow_Width", ">line_Style", ">Pattern", ">brush_Type", ">color_Back",
                         ">color_Front", ">font_scalE"});

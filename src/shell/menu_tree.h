@@ -14,6 +14,10 @@ extern ui::MenuRecord FontMenu, TypefaceMenu;
 // The bar's caption.
 constexpr const char* kBarCaption = "CPAD 1.10";
 
+// Captions of the grey view's scReen entry, whose text is the view's state.
+inline constexpr const char* kGreyCaption = "Grayscale";
+inline constexpr const char* kColourCaption = "G_color  ";
+
 // A new menu holding these item texts, in order.
 void BuildMenu(ui::MenuRecord& menu, std::initializer_list<const char*> items);
 

@@ -125,7 +125,7 @@ void RunDemoIfAsked() {
     canvas::BuildRainbowPalette();
     canvas::ReadDacPalette(*canvas::DemoPalette);
     show::DemoShow();
-    canvas::WritePaletteSlow(*canvas::WorkingPalette);
+    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::WorkingPalette);
 }
 
 void ShowPointerAndRanges() {
