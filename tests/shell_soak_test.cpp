@@ -80,11 +80,11 @@ bool SettingsGreyAndProbedQuit(int16_t title, int16_t item) {
 // The main loop with the settings, the grey view and the probes' Quit.
 void ProbedMainLoop() {
     quitArmed = false;
-    shellAfterPoll = devices::AfterPollHook;
-    devices::AfterPollHook = ArmQuitOnF7;
+    shellAfterPoll = devices::hooks.AfterPollHook;
+    devices::hooks.AfterPollHook = ArmQuitOnF7;
     shell::CommandFilter = SettingsGreyAndProbedQuit;
     shell::MainLoop();
-    devices::AfterPollHook = shellAfterPoll;
+    devices::hooks.AfterPollHook = shellAfterPoll;
 }
 
 // From the bar: File, Quit, the question on the screen (taken as `file`), no.

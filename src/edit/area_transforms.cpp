@@ -10,6 +10,7 @@
 #include "canvas/palette.h"
 #include "devices/input.h"
 #include "devices/pointer.h"
+#include "devices/shared_types.h"
 #include "edit/clipboard.h"
 #include "edit/piece_image.h"
 #include "platform/graph/graph.h"
@@ -27,8 +28,6 @@ ScaleFactorsRecord ScaleFactors;
 void InitScaleFactors() { ScaleFactors = ScaleFactorsRecord{}; }
 
 namespace {
-
-bool DemoRunning() { return devices::shellLinks.demoRunning && devices::shellLinks.demoRunning(); }
 
 uint8_t& Px(uint8_t* image, int32_t x, int32_t y) { return *ImagePixel(image, x, y); }
 
@@ -115,7 +114,7 @@ void RotatePiece(int16_t x, int16_t y, int16_t w, int16_t h) {
     graph::GetImage(x, y, tools::Wrap16(x + h), tools::Wrap16(y + w), c.clipBack);
     graph::PutImage(x, y, turned, graph::CopyPut);
     devices::ShowPointer();
-    const bool kept = DemoRunning() || ui::AskYesNo("Rotated Ok?");
+    const bool kept = shell::DemoFlag || ui::AskYesNo("Rotated Ok?");
     devices::HidePointer();
     if (kept) {
         std::swap(c.clipWidth, c.clipHeight);
@@ -168,7 +167,7 @@ void VerticalPass(uint8_t* work, int32_t newW, int32_t oldH, double sy) {
 void ScaleCommand(double& sx, double& sy) {
     tools::BeginTool();
     if (!ClipboardFull()) return;
-    const bool demo = DemoRunning();
+    const bool demo = shell::DemoFlag;
     if (!demo) ui::AskReals("Enter X scale:", "Enter Y scale:", "2", "2", sx, sy);
     if (!(sx > 0) || !(sy > 0)) return;  // 0, negative, not a number
     ClipboardRecord& c = Clipboard;

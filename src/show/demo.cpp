@@ -11,6 +11,7 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "tools/tools.h"
+#include "ui/colour_scheme.h"
 
 namespace show {
 
@@ -38,7 +39,7 @@ bool Cycle() { return DemoPause(1, 254, 20); }
 
 // Each pass begins in the rainbow as built: cycling leaves it rotated.
 bool PassStartFrame() {
-    canvas::WritePaletteSlow(*canvas::DemoPalette);
+    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::DemoPalette);
     return true;
 }
 
@@ -179,7 +180,7 @@ const Frame kFrames[] = {PassStartFrame,     LinesFrame,         RectanglesFrame
 
 // The intro: false when Esc or Enter leave at once (the canvas cleared).
 bool IntroScreen() {
-    canvas::WritePaletteSlow(*canvas::DemoPalette);
+    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::DemoPalette);
     graph::SetColor(255);
     graph::SetWriteMode(graph::CopyPut);
     graph::OutTextXY(1, 15, "Enter screen frame delays in seconds: 1 .. 9 ");
