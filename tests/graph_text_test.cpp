@@ -239,6 +239,58 @@ TEST_F(TextTest, TextIsClippedToTheViewport) {
     for (int i = 64000; i < 65536; ++i) ASSERT_EQ(Vram()[i], 0);
 }
 
+// TextExtent gives exactly the pixels the text sets: fonts, sizes, both
+// directions and every justification, descenders and underscores included,
+// in a viewport that does not start at the screen's corner.
+TEST_F(TextTest, ExtentIsExactlyWhatIsDrawn) {
+    struct Case {
+        int16_t font, direction;
+        uint16_t multX, multY;
+        int16_t horiz, vert;
+        const char* text;
+    };
+    const Case cases[] = {
+        {SmallFont, HorizDir, 1, 2, LeftText, TopText, "gjy_"},
+        {SmallFont, HorizDir, 1, 1, LeftText, TopText, "gjy_"},
+        {SmallFont, VertDir, 1, 3, LeftText, TopText, "gjy_"},
+        {TriplexFont, HorizDir, 2, 3, CenterText, BottomText, "Qgjpqy_|"},
+        {SansSerifFont, VertDir, 1, 2, RightText, CenterText, "Ag_"},
+        {GothicFont, HorizDir, 1, 1, RightText, CenterText, "jig"},
+        {DefaultFont, HorizDir, 1, 1, LeftText, TopText, "Abc"},
+    };
+    SetViewPort(10, 5, 309, 194, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Clear();
+        SetTextStyle(c.font, c.direction, UserCharSize);
+        SetUserCharSize(c.multX, 1, c.multY, 1);
+        SetTextJustify(c.horiz, c.vert);
+        OutTextXY(140, 90, c.text);
+        const Box drawn = Drawn();
+        ASSERT_FALSE(drawn.Empty());
+        int16_t x1, y1, x2, y2;
+        ASSERT_TRUE(TextExtent(140, 90, c.text, x1, y1, x2, y2));
+        EXPECT_EQ(x1 + 10, drawn.x1);
+        EXPECT_EQ(y1 + 5, drawn.y1);
+        EXPECT_EQ(x2 + 10, drawn.x2);
+        EXPECT_EQ(y2 + 5, drawn.y2);
+    }
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    EXPECT_FALSE(TextExtent(0, 0, "", x1, y1, x2, y2)) << "an empty text sets no pixel";
+    EXPECT_FALSE(TextExtent(0, 0, "   ", x1, y1, x2, y2)) << "nor do blanks";
+}
+
+// The ratios of SetUserCharSize read back.
+TEST_F(TextTest, UserCharSizeReadsBack) {
+    SetUserCharSize(3, 2, 7, 5);
+    uint16_t mx = 0, dx = 0, my = 0, dy = 0;
+    GetUserCharSize(mx, dx, my, dy);
+    EXPECT_EQ(std::vector<uint16_t>({mx, dx, my, dy}), std::vector<uint16_t>({3, 2, 7, 5}));
+    SetUserCharSize(4, 0, 1, 1);  // refused: the ratios stay
+    GetUserCharSize(mx, dx, my, dy);
+    EXPECT_EQ(std::vector<uint16_t>({mx, dx, my, dy}), std::vector<uint16_t>({3, 2, 7, 5}));
+}
+
 TEST_F(TextTest, EveryStringDrawnIsTraced) {
     std::vector<std::string> events;
     machine::host::SetTraceSink([&](uint64_t, const std::string& e) { events.push_back(e); });

@@ -625,14 +625,51 @@ TEST(ToolsText, RefusedReserveLeavesTheCanvasAlone) {
     ExpectEndedCleanly(r);
     EXPECT_TRUE(r.Has("question \"Out of memory. Abort program ?\""));
     EXPECT_TRUE(r.Has("answer no"));
-    // The tool drew no text (the question box itself could not save its area
-    // with the heap this short, so only the rows below it are compared).
+    // The tool drew no text, and the question, asked while the tool's own
+    // font is set, came in the toolkit's small font and went without a trace.
     for (const auto& e : r.trace) {
         const bool triplexHi = e.rfind("text ", 0) == 0 && e.find(" 1 0 15 \"Hi\"") != std::string::npos;
         EXPECT_FALSE(triplexHi) << e;
     }
-    EXPECT_TRUE(SamePicture(Bytes(r.end.begin() + 170 * W, r.end.end()),
-                            Bytes(r.start.begin() + 170 * W, r.start.end())));
+    EXPECT_TRUE(r.Has("text 83 122 2 0 15 \"Out of memory. Abort program ?\""));
+    EXPECT_TRUE(SamePicture(r.end, r.start));
+}
+
+// Wherever the preview passes it leaves the picture as it was: the area kept
+// under it covers every pixel of the text, descenders of tall scales and the
+// side of vertical text included.
+TEST(ToolsText, ThePreviewLeavesNothingWhereItPassed) {
+    struct Case {
+        int16_t font, scaleX, scaleY, vertical;
+        const char* text;
+    };
+    const Case cases[] = {
+        {graph::SmallFont, 1, 2, 0, "gjy_"},       {graph::SmallFont, 1, 5, 0, "gjy_"},
+        {graph::SmallFont, 1, 3, 1, "gjy_"},       {graph::SmallFont, 2, 4, 1, "Qgjpqy_"},
+        {graph::TriplexFont, 1, 2, 0, "gjy_|"},    {graph::SansSerifFont, 2, 3, 0, "Ag_j"},
+        {graph::GothicFont, 1, 1, 1, "gjy"},       {graph::TriplexFont, 1, 1, 0, "gjy_"},
+        {graph::SmallFont, 1, 4, 1, "gjy_"},       {graph::SmallFont, 3, 3, 1, "gjy_"},
+        {graph::TriplexFont, 1, 3, 1, "gjy_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " font " + std::to_string(c.font) + " scale " + std::to_string(c.scaleX) +
+                     "x" + std::to_string(c.scaleY) + (c.vertical ? " vertical" : ""));
+        std::string script = std::string("wait 50\ntype \"") + c.text + "\"\nkey Enter\nwait 50\nmove 1 1\nwait 5\n";
+        for (int i = 1; i <= 12; ++i)
+            script += "move " + std::to_string(1 + i * 199 / 12) + " " + std::to_string(1 + i * 119 / 12) + "\nwait 5\n";
+        script += "move 60 150\nwait 5\nmove 300 10\nwait 5\nclick right\n";
+        const ToolRun r = RunTool(true, script, [] { tools::TextTool(); }, Start::Noise, [&] {
+            tools::Tools.textToolText.clear();
+            shell::DrawState.textFont = c.font;
+            shell::DrawState.textScaleX = c.scaleX;
+            shell::DrawState.textScaleY = c.scaleY;
+            shell::DrawState.textVertical = c.vertical;
+        });
+        ExpectEndedCleanly(r);
+        EXPECT_FALSE(r.Has("message \"Please reduce text height.\"")) << "the case must run";
+        EXPECT_GT(r.trace.size(), 20u);
+        EXPECT_TRUE(SamePicture(r.end, r.start));
+    }
 }
 
 // ------------------------------------------------------------------ dupArea, duppOint

@@ -2,8 +2,10 @@
 // each run on its own over a patterned picture that must come back intact.
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "shell/memory.h"
 #include "support/shell_support.h"
@@ -355,5 +357,66 @@ TEST(DialogsMemory, NoRoomForTheAreaStillShowsTheDialogAndPutsThePictureBack) {
         EXPECT_TRUE(answer);
         EXPECT_EQ(entered, "7");
         EXPECT_GE(front, 0) << "the picker took the click";
+    }
+}
+
+// Whatever text setting the caller has (here a large vertical triplex,
+// centred), every box draws its text in the toolkit's small font and the
+// caller's setting is back afterwards, with the picture as it was.
+TEST(DialogsText, BoxesDrawInTheToolkitsFontAndKeepTheCallers) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::function<void()> box;
+        const char* text;  // one text the box draws
+    };
+    std::string entered;
+    const Case cases[] = {
+        {"yes/no", "key n\n", [] { ui::AskYesNo("Out of memory. Abort program ?"); }, "Out of memory. Abort program ?"},
+        {"message box", "key Enter\n", [] { ui::MessageBox("Please reduce text length."); }, "Please reduce text length."},
+        {"entry line", "key Enter\n", [&] { entered = "10"; ui::InputLine("Arrow size:", entered, entered); }, "Arrow size:"},
+        {"bar and pull-down", "", [] {
+             ui::DrawMenuBar(shell::MenuBar, true);
+             ui::DrawBarCaption(shell::MenuBar.box, "CPAD 1.10");
+             shell::MenuBar.highlightX = 60;
+             ui::PlaceUnderTitle(shell::MenuBar, shell::SetMenu);
+             ui::OpenMenu(shell::SetMenu, true);
+             ui::CloseAllAreas();
+         }, "Arrow_size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph::TextSettingsType after{};
+        uint16_t ratios[4] = {};
+        ShellRun r = RunShell(std::string("wait 20\n") + c.script + "wait 200\n", [&] {
+            graph::SetTextStyle(graph::TriplexFont, graph::VertDir, graph::UserCharSize);
+            graph::SetUserCharSize(3, 1, 2, 1);
+            graph::SetTextJustify(graph::CenterText, graph::CenterText);
+            c.box();
+            graph::GetTextSettings(after);
+            graph::GetUserCharSize(ratios[0], ratios[1], ratios[2], ratios[3]);
+        });
+        ExpectPictureBack(r);
+        EXPECT_EQ(after.font, graph::TriplexFont);
+        EXPECT_EQ(after.direction, graph::VertDir);
+        EXPECT_EQ(after.charSize, graph::UserCharSize);
+        EXPECT_EQ(after.horiz, graph::CenterText);
+        EXPECT_EQ(after.vert, graph::CenterText);
+        EXPECT_EQ(std::vector<uint16_t>(ratios, ratios + 4), (std::vector<uint16_t>{3, 1, 2, 1}));
+        int texts = 0;
+        for (const auto& e : r.trace) {
+            if (e.rfind("text ", 0) != 0) continue;
+            ++texts;
+            // text X Y FONT DIRECTION COLOUR "string"
+            std::istringstream fields(e.substr(5));
+            int x = 0, y = 0, font = -1, direction = -1;
+            fields >> x >> y >> font >> direction;
+            EXPECT_EQ(font, graph::SmallFont) << e;
+            EXPECT_EQ(direction, graph::HorizDir) << e;
+        }
+        EXPECT_GT(texts, 0);
+        bool found = false;
+        for (const auto& e : r.trace) found = found || e.find(std::string("\"") + c.text + "\"") != std::string::npos;
+        EXPECT_TRUE(found) << c.text;
     }
 }

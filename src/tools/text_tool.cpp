@@ -1,5 +1,7 @@
 // The text tool: one line of stroked text moved as a live preview over the
 // canvas and stamped with each left click.
+#include <algorithm>
+
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
@@ -21,8 +23,31 @@ graph::TextSettingsType SavedText{graph::SmallFont, graph::HorizDir, graph::User
 // The library's multipliers are unsigned: a scale below 1 draws at 1.
 inline uint16_t Scale(int16_t s) { return s < 1 ? 1 : static_cast<uint16_t>(s); }
 
-void SaveUnder(void* buffer, Point16 p, int16_t width, int16_t height) {
-    graph::GetImage(p.x, p.y, Wrap16(p.x + width), Wrap16(p.y + height), buffer);
+// The area kept under the preview, relative to its top-left corner P: the
+// box of the text's settings, widened to every pixel the text sets (at some
+// scales descenders reach past one and a half heights).
+struct PreviewArea {
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+PreviewArea AreaOf(int16_t width, int16_t height) {
+    PreviewArea a{0, 0, width, height};
+    int16_t x1, y1, x2, y2;
+    if (graph::TextExtent(0, 0, Tools.textToolText, x1, y1, x2, y2)) {
+        a.x1 = std::min(a.x1, x1);
+        a.y1 = std::min(a.y1, y1);
+        a.x2 = std::max(a.x2, x2);
+        a.y2 = std::max(a.y2, y2);
+    }
+    return a;
+}
+
+void SaveUnder(void* buffer, Point16 p, const PreviewArea& a) {
+    graph::GetImage(Wrap16(p.x + a.x1), Wrap16(p.y + a.y1), Wrap16(p.x + a.x2), Wrap16(p.y + a.y2), buffer);
+}
+
+void PutBack(const void* buffer, Point16 p, const PreviewArea& a) {
+    graph::PutImage(Wrap16(p.x + a.x1), Wrap16(p.y + a.y1), buffer, graph::CopyPut);
 }
 
 void DrawPreview(Point16 p) {
@@ -87,7 +112,8 @@ void TextTool() {
         return;
     }
     const int16_t w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
-    const uint16_t size = graph::ImageSize(0, 0, w, h);
+    const PreviewArea area = AreaOf(w, h);
+    const uint16_t size = graph::ImageSize(area.x1, area.y1, area.x2, area.y2);
     if (size == 0 || size >= machine::MemAvail()) {
         RestoreTextDefaults();
         ui::ShowMessage("Not enough memory!  Reduce text size.");
@@ -102,7 +128,7 @@ void TextTool() {
     Poll();
     Point16& p = Points.pointA;
     p = Point16{1, static_cast<int16_t>(maxY - 1)};
-    SaveUnder(buffer, p, w, h);
+    SaveUnder(buffer, p, area);
     DrawPreview(p);
     devices::HidePointer();
     devices::SoftPointerOff = true;
@@ -113,8 +139,8 @@ void TextTool() {
         const Point16 q = Pointer();
         if (!SamePoint(q, p)) {
             devices::HidePointer();
-            graph::PutImage(p.x, p.y, buffer, graph::CopyPut);
-            SaveUnder(buffer, q, w, h);
+            PutBack(buffer, p, area);
+            SaveUnder(buffer, q, area);
             DrawPreview(q);
             devices::ShowPointer();
             p = q;
@@ -123,12 +149,12 @@ void TextTool() {
             devices::WaitAllReleased();
             devices::HidePointer();
             CommitShape(kTextStamp, p, p.x, p.y, graph::CopyPut, false);
-            SaveUnder(buffer, p, w, h);
+            SaveUnder(buffer, p, area);
             devices::ShowPointer();
         }
         if (Cancelled()) break;
     }
-    graph::PutImage(p.x, p.y, buffer, graph::CopyPut);
+    PutBack(buffer, p, area);
     machine::FreeMem(buffer, size);
     RestoreTextDefaults();
     devices::SoftPointerOff = false;

@@ -36,6 +36,7 @@ void RestoreDownTo(int count) {
 }  // namespace
 
 bool AskYesNo(std::string_view question) {
+    ToolkitText toolkitText;
     if (machine::Tracing()) machine::Trace("question " + machine::TraceQuote(question));
     const int16_t maxX = graph::GetMaxX();
     int32_t length = static_cast<int32_t>(question.size());
@@ -120,6 +121,7 @@ bool AskYesNo(std::string_view question) {
 }
 
 void MessageBox(std::string_view text) {
+    ToolkitText toolkitText;
     if (machine::Tracing()) machine::Trace("message " + machine::TraceQuote(text));
     toolkit.screen = Rect{0, 0, graph::GetMaxX(), graph::GetMaxY()};
     MenuRecord box;

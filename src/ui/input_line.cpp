@@ -93,6 +93,7 @@ void WaitLeftUp() {
 
 void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t maxLen, bool insert,
               std::string& text, uint16_t backColour, uint16_t textColour, bool bevel) {
+    ToolkitText toolkitText;
     const int16_t lh = toolkit.lineHeight;
     const int16_t charW = static_cast<int16_t>(graph::TextWidth("X"));
     maxLen = std::clamp<int16_t>(maxLen, 0, static_cast<int16_t>(kShortStringMax));
@@ -209,6 +210,7 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
 }
 
 void InputLine(std::string_view prompt, std::string& result, std::string_view defaultText) {
+    ToolkitText toolkitText;
     std::string defaults(defaultText.substr(0, std::min(defaultText.size(), kShortStringMax)));
     std::string shownPrompt(prompt.substr(0, std::min(prompt.size(), kShortStringMax)));
     if (machine::Tracing())

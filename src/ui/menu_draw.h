@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ui/menu_items.h"
+#include "ui/toolkit_graphics.h"
 
 namespace ui {
 
@@ -29,8 +30,9 @@ void HighlightItem(MenuRecord& menu, int16_t i);
 // Removes the highlight that is on screen, if any.
 void ClearHighlight(MenuRecord& menu);
 
-// Colour and pointer kept around every drawing routine.
+// Colour, text setting and pointer kept around every drawing routine.
 struct DrawGuard {
+    ToolkitText text;
     uint16_t colour;
     DrawGuard();
     ~DrawGuard();

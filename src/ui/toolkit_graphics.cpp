@@ -162,4 +162,23 @@ uint16_t TextWidthOf(std::string_view text) { return graph::TextWidth(ShortStrin
 
 void ShowText(std::string_view text) { graph::OutText(ShortStringPart(text)); }
 
+ToolkitText::ToolkitText() {
+    graph::TextSettingsType t;
+    graph::GetTextSettings(t);
+    font = t.font;
+    direction = t.direction;
+    charSize = t.charSize;
+    horiz = t.horiz;
+    vert = t.vert;
+    graph::GetUserCharSize(multX, divX, multY, divY);
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, graph::UserCharSize);
+    graph::SetUserCharSize(1, 1, 1, 1);
+}
+
+ToolkitText::~ToolkitText() {
+    graph::SetTextStyle(font, direction, static_cast<uint16_t>(charSize));
+    graph::SetUserCharSize(multX, divX, multY, divY);
+    graph::SetTextJustify(horiz, vert);
+}
+
 }  // namespace ui

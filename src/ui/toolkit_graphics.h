@@ -56,4 +56,18 @@ void Beep(uint16_t frequency, uint16_t milliseconds);
 uint16_t TextWidthOf(std::string_view text);
 void ShowText(std::string_view text);
 
+// While it lives, text is measured and drawn in the toolkit's own setting
+// (the small font, horizontal, 1:1), whatever the caller had chosen; the
+// caller's font, direction, size and justification come back afterwards.
+// Every box that draws text opens one, so that no text of a box spills out
+// of the area it saved.
+struct ToolkitText {
+    ToolkitText();
+    ~ToolkitText();
+    ToolkitText(const ToolkitText&) = delete;
+    ToolkitText& operator=(const ToolkitText&) = delete;
+    int16_t font, direction, charSize, horiz, vert;  // the caller's
+    uint16_t multX, divX, multY, divY;
+};
+
 }  // namespace ui

@@ -115,18 +115,24 @@ void PutImage(int16_t x, int16_t y, const void* buffer, int16_t op);
 // SetUserCharSize. Font 0 is a fixed 8 x 8 cell font drawn with the small
 // font's strokes. Vertical text is turned a quarter turn counter-clockwise.
 // Justification along the text: start, middle or end at the point; across
-// it: top puts the tops of the tallest glyphs there (everything fits in 1.5
-// TextHeights below), centre centres the capitals, bottom puts the base line
-// there (for vertical text left, centre, right do the same across it, its
-// tops facing left). Text is always drawn solid in copy mode.
+// it: top puts the tops of the tallest glyphs there (descenders may reach a
+// little past 1.5 TextHeights below at some sizes), centre centres the
+// capitals, bottom puts the base line there (for vertical text left, centre,
+// right do the same across it, its tops facing left). Text is always drawn
+// solid in copy mode.
 void SetTextStyle(int16_t font, int16_t direction, uint16_t charSize);
 void SetUserCharSize(uint16_t multX, uint16_t divX, uint16_t multY, uint16_t divY);
+// The ratios SetUserCharSize set last (so that a caller's can be put back).
+void GetUserCharSize(uint16_t& multX, uint16_t& divX, uint16_t& multY, uint16_t& divY);
 void SetTextJustify(int16_t horiz, int16_t vert);
 void GetTextSettings(TextSettingsType& settings);
 void OutText(std::string_view text);
 void OutTextXY(int16_t x, int16_t y, std::string_view text);
 uint16_t TextWidth(std::string_view text);
 uint16_t TextHeight(std::string_view text);
+// The rectangle (viewport coordinates, inclusive) of every pixel text drawn at
+// (x, y) would set, clipping aside; false when it sets none.
+bool TextExtent(int16_t x, int16_t y, std::string_view text, int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2);
 // Whether text in this font can be drawn with its own glyphs (for font 0:
 // with any glyphs at all); loads the font's file on first use. Start-up can
 // use FontAvailable(DefaultFont) to say that no font file is present.

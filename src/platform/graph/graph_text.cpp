@@ -14,6 +14,7 @@
 // any font that is present).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -212,8 +213,11 @@ int32_t Clamp(double v) {
     return int32_t(std::lround(std::clamp(v, double(-kCoordLimit), double(kCoordLimit))));
 }
 
-// Draws text with the justification in force at (x, y), screen coordinates.
-void DrawText(int32_t x, int32_t y, std::string_view text) {
+// The strokes of text with the justification in force at (x, y), screen
+// coordinates: visit(x1, y1, x2, y2) for each line, a lone point as a line
+// of no length.
+template <typename Visit>
+void WalkStrokes(int32_t x, int32_t y, std::string_view text, Visit visit) {
     const State& s = S();
     const Face face = CurrentFace();
     const bool vertical = s.direction == VertDir;
@@ -234,8 +238,6 @@ void DrawText(int32_t x, int32_t y, std::string_view text) {
         ox = x + across(s.horiz == LeftText, s.horiz == CenterText);
         oy = y + (s.vert == CenterText ? tw / 2 : s.vert == TopText ? tw : 0);
     }
-    const ClipRect clip = DrawClip();
-    BeginShape(false);
     auto toScreen = [&](int64_t ux, int64_t uy, int32_t& sx, int32_t& sy) {
         const int64_t px = vertical ? ox - uy : ox + ux;
         const int64_t py = vertical ? oy - ux : oy - uy;
@@ -256,15 +258,23 @@ void DrawText(int32_t x, int32_t y, std::string_view text) {
             const int64_t uy = Clamp((kBaseLine - g->points[k + 1]) * face.sy);
             int32_t sx, sy;
             toScreen(ux, uy, sx, sy);
-            if (down) StrokeLine(lx, ly, sx, sy, clip, 0xFFFF, false);
+            if (down) visit(lx, ly, sx, sy);
             else if (k + 3 >= g->points.size() || g->points[k + 2] == kPenUp)
-                StrokeLine(sx, sy, sx, sy, clip, 0xFFFF, false);   // a lone point
+                visit(sx, sy, sx, sy);   // a lone point
             lx = sx;
             ly = sy;
             down = true;
         }
         pen = std::min<int64_t>(pen + adv, kCoordLimit);
     }
+}
+
+void DrawText(int32_t x, int32_t y, std::string_view text) {
+    const ClipRect clip = DrawClip();
+    BeginShape(false);
+    WalkStrokes(x, y, text, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        StrokeLine(x1, y1, x2, y2, clip, 0xFFFF, false);
+    });
 }
 
 void TraceText(int32_t x, int32_t y, std::string_view text) {
@@ -331,6 +341,14 @@ void SetUserCharSize(uint16_t multX, uint16_t divX, uint16_t multY, uint16_t div
     s.divY = divY;
 }
 
+void GetUserCharSize(uint16_t& multX, uint16_t& divX, uint16_t& multY, uint16_t& divY) {
+    const State& s = S();
+    multX = s.multX;
+    divX = s.divX;
+    multY = s.multY;
+    divY = s.divY;
+}
+
 void SetTextJustify(int16_t horiz, int16_t vert) {
     State& s = S();
     if (horiz < LeftText || horiz > RightText || vert < BottomText || vert > TopText) {
@@ -371,6 +389,26 @@ uint16_t TextWidth(std::string_view text) {
 
 uint16_t TextHeight(std::string_view /*text*/) {
     return uint16_t(std::min<int32_t>(CurrentFace().height, 0xFFFF));
+}
+
+bool TextExtent(int16_t x, int16_t y, std::string_view text, int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
+    const int32_t sx = ToScreenX(x), sy = ToScreenY(y);
+    int32_t lo[2] = {INT32_MAX, INT32_MAX}, hi[2] = {INT32_MIN, INT32_MIN};
+    WalkStrokes(sx, sy, text, [&](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+        lo[0] = std::min({lo[0], ax, bx});
+        lo[1] = std::min({lo[1], ay, by});
+        hi[0] = std::max({hi[0], ax, bx});
+        hi[1] = std::max({hi[1], ay, by});
+    });
+    if (lo[0] > hi[0]) return false;
+    auto view = [](int32_t v, int32_t origin) {
+        return int16_t(std::clamp<int32_t>(v - origin, INT16_MIN, INT16_MAX));
+    };
+    x1 = view(lo[0], sx - x);
+    y1 = view(lo[1], sy - y);
+    x2 = view(hi[0], sx - x);
+    y2 = view(hi[1], sy - y);
+    return true;
 }
 
 }  // namespace graph
