@@ -8,6 +8,7 @@
 #include "edit/area_transforms.h"
 #include "edit/clipboard.h"
 #include "edit/screen_commands.h"
+#include "pcx/load_save.h"
 #include "shell/main_loop.h"
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
@@ -53,9 +54,9 @@ struct DispatchEntry {
 // One line an entry. After::Close: the shell waits for the button's release and
 // removes the pull-down; After::Self: the command removes the menus itself.
 const DispatchEntry kDispatch[] = {
-    {1, 1, nullptr /* load a picture */, After::Self},
-    {1, 2, nullptr /* save under the current name */, After::Close},
-    {1, 3, nullptr /* save under a new name */, After::Close},
+    {1, 1, pcx::LoadCommand, After::Self},
+    {1, 2, pcx::SaveCommand, After::Close},
+    {1, 3, pcx::SaveAsCommand, After::Close},
     {1, 4, [] { ui::PlaceBesideItem(FileMenu, print::LaserQualityMenu); print::LaserPrintCommand(); }, After::Self},
     {1, 5, [] { ui::PlaceBesideItem(FileMenu, print::PrintTargetMenu); /* printer definitions */ }, After::Self},
     {1, 6, QuitCommand, After::Close},

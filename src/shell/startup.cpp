@@ -26,6 +26,7 @@
 #include "show/demo.h"
 
 #include "canvas/canvas.h"
+#include "pcx/load_save.h"
 #include "pcx/pcx_codec.h"
 #include "pcx/rescue.h"
 #include "print/laserjet.h"
@@ -104,7 +105,7 @@ void SetUpGraphics() {
 
 void StartUpDefaults() {
     InitDrawState();
-    // file names
+    pcx::InitLoadSave();  // file names
     // the undo buffer (64000 bytes, zeroed)
     edit::AllocUndoBuffer();
     canvas::AllocatePalettes();
@@ -116,8 +117,7 @@ void StartUpBuffers() {
     canvas::ReadDacPalette(*canvas::WorkingPalette);
 }
 
-void ChoosePictureMode() {
-}
+void ChoosePictureMode() { pcx::SelectPcxMode(); }
 
 void RunDemoIfAsked() {
     if (!DemoFlag) return;
