@@ -19,7 +19,6 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "print/print_menus.h"
-#include "tools/tool_frame.h"
 #include "ui/area_stack.h"
 #include "ui/dialogs.h"
 #include "ui/menu.h"
@@ -225,15 +224,7 @@ void PrintLaser300() { PrintPage(kPage300); }
 
 void PrintLaserJet(int16_t quality) {
     if (quality < 1 || quality > 3) return;
-    int16_t status = 0;
-    tools::BeginTool();
-    ui::CloseTopArea(status);
-    ui::CloseTopArea(status);
-    devices::HidePointer();
-    // Twice, so that no menu is left in the picture the page routines read.
-    tools::BeginTool();
-    ui::CloseTopArea(status);
-    ui::CloseTopArea(status);
+    ClearMenusForPrint();
     if (quality == 1) PrintLaser75();
     else if (quality == 2) PrintLaser150();
     else PrintLaser300();

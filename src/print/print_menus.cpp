@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "devices/pointer.h"
+#include "tools/tool_frame.h"
+#include "ui/area_stack.h"
+
 namespace print {
 
 ui::MenuRecord LaserQualityMenu;
@@ -23,6 +27,17 @@ void Build(ui::MenuRecord& menu, std::initializer_list<const char*> items) {
 void BuildPrintMenus() {
     Build(LaserQualityMenu, {"A_5_level/75dpi", "B_16_level/150dpi", "C_64_level/300dpi"});
     Build(PrintTargetMenu, {"Laserjet", "Inverse", "Dotmatrix", "Eps-24pin", "Scale", "Window"});
+}
+
+void ClearMenusForPrint() {
+    int16_t status = 0;
+    tools::BeginTool();
+    ui::CloseTopArea(status);
+    ui::CloseTopArea(status);
+    devices::HidePointer();
+    tools::BeginTool();
+    ui::CloseTopArea(status);
+    ui::CloseTopArea(status);
 }
 
 }  // namespace print

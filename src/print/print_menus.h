@@ -11,4 +11,8 @@ extern ui::MenuRecord PrintTargetMenu;    // "Laserjet" ...
 // Builds both (start-up, with the settings' submenus after the menu tree).
 void BuildPrintMenus();
 
+// The start of both prints: BeginTool and two closes, the pointer hidden, and
+// all of it once more, so that no menu is left in the picture they read.
+void ClearMenusForPrint();
+
 }  // namespace print

@@ -15,6 +15,7 @@
 #include "shell/set_commands.h"
 #include "show/cartoon.h"
 #include "platform/graph/graph.h"
+#include "print/definitions_print.h"
 #include "print/laserjet.h"
 #include "print/print_menus.h"
 #include "tools/tools.h"
@@ -58,7 +59,7 @@ const DispatchEntry kDispatch[] = {
     {1, 2, pcx::SaveCommand, After::Close},
     {1, 3, pcx::SaveAsCommand, After::Close},
     {1, 4, [] { ui::PlaceBesideItem(FileMenu, print::LaserQualityMenu); print::LaserPrintCommand(); }, After::Self},
-    {1, 5, [] { ui::PlaceBesideItem(FileMenu, print::PrintTargetMenu); /* printer definitions */ }, After::Self},
+    {1, 5, [] { ui::PlaceBesideItem(FileMenu, print::PrintTargetMenu); print::SimplePrintCommand(); }, After::Self},
     {1, 6, QuitCommand, After::Close},
 
     {2, 1, edit::UndoCommand, After::Self},

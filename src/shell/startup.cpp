@@ -29,6 +29,7 @@
 #include "pcx/load_save.h"
 #include "pcx/pcx_codec.h"
 #include "pcx/rescue.h"
+#include "print/definitions_print.h"
 #include "print/laserjet.h"
 #include "canvas/palette.h"
 #include "platform/graph/graph.h"
@@ -69,7 +70,7 @@ void InitUnits() {
     devices::SoftPointerColour = &DrawState.frontColour;
     // console: keyboard input and screen output
     print::OpenPrinterOut();  // printer port: "LPT1" opened for writing, raw mode
-    // printer-definition library
+    print::InitPrintDefinitions();  // the print settings and the printer-definition library
     pcx::InitPcx();  // the picture-file library: no mode selected, the built-in buffer
     // A signal or a lost display ends the run at a poll: keep the picture first.
     machine::SetRescueRoutine(pcx::RescuePicture);

@@ -52,7 +52,7 @@ inline PrintRun RunPrint(const std::string& script, const std::function<void()>&
             ui::CloseAllAreas();  // the bar that is still up
             run.after = shelltest::Screen();
         },
-        withData ? std::filesystem::path(CHROMAPAD_DATA_DIR) : std::filesystem::path());
+        withData ? std::filesystem::path(CHROMAPAD_DATA_DIR) : work.Dir() / "no-data");
     run.trace = work.TraceEvents("t.txt");
     if (std::filesystem::is_regular_file(std::filesystem::symlink_status(work.Dir() / "lpt1.prn")))
         run.lpt1 = work.Bytes("lpt1.prn");
