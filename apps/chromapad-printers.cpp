@@ -1,9 +1,6 @@
 // Builds PRINTER.DAT from its readable source (data/printers.txt), or with
-// --check verifies that a built file is exactly what the source gives and
-// that the printer library accepts every record.
-//
-//   chromapad-printers SOURCE OUT
-//   chromapad-printers --check SOURCE FILE
+// --check verifies that a built file is exactly what the source gives; either
+// way every record must be one the printer library accepts.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "print/printer_library_internal.h"
 #include "print/printer_record.h"
 
@@ -168,20 +166,27 @@ bool Build(const std::vector<Record>& records, Bytes& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool check = argc == 4 && std::string(argv[1]) == "--check";
-    if (!check && argc != 3) {
-        std::fprintf(stderr, "usage: chromapad-printers SOURCE OUT | --check SOURCE FILE\n");
-        return 2;
-    }
+    const cli::Program program{
+        "chromapad-printers", "SOURCE FILE",
+        "Builds the printer definitions FILE (PRINTER.DAT) from their readable SOURCE\n"
+        "(data/printers.txt), or checks that FILE is exactly what SOURCE builds.\n",
+        {{"--check", "check FILE against SOURCE instead of writing it"}},
+        "Exit status: 0 done, 1 a bad source, a file that differs or cannot be written,\n"
+        "2 wrong command line.\n"};
+    cli::Arguments args;
+    if (int status = cli::Parse(argc, argv, program, args); status >= 0) return status;
+    if (args.operands.size() != 2) return cli::UsageError(program, "a source and a file expected");
+    const bool check = args.Has("--check");
     std::vector<Record> records;
     Bytes built;
-    if (!Parse(argv[check ? 2 : 1], records) || !Build(records, built)) return 1;
-    const std::string file = argv[check ? 3 : 2];
+    if (!Parse(args.operands[0], records) || !Build(records, built)) return 1;
+    const std::string& file = args.operands[1];
     if (check) {
         std::ifstream in(file, std::ios::binary);
         Bytes have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (have != built) {
-            std::fprintf(stderr, "chromapad-printers: %s is not what %s builds\n", file.c_str(), argv[2]);
+            std::fprintf(stderr, "chromapad-printers: %s is not what %s builds\n", file.c_str(),
+                         args.operands[0].c_str());
             return 1;
         }
         return 0;

@@ -19,7 +19,7 @@ endif()
 
 # Every program: the entry and apps/*.cpp. Generators of data files are built,
 # not installed.
-set(CHROMAPAD_GENERATORS chromapad-cursors chromapad-demo-data chromapad-icon)
+set(CHROMAPAD_GENERATORS chromapad-cursors chromapad-demo-data chromapad-icon chromapad-printers)
 set(CHROMAPAD_PROGRAMS)
 if(TARGET chromapad)
   list(APPEND CHROMAPAD_PROGRAMS chromapad)
