@@ -2,14 +2,16 @@
 // every Draw and draw_C entry driven with random moves, presses, keys, texts
 // and angles, with settings at and beyond their limits. Whatever happens, the
 // run ends at the bar, the heap comes back and nothing is written past the
-// 64000 canvas bytes of the video segment. File, Edit and scReen are filtered
-// out (Quit among them); Ctrl-C is never typed.
+// 64000 canvas bytes of the video segment. File and scReen's last four are
+// filtered out (Quit among them), and Edit and scReen's first six unless the
+// session takes the editing commands too; Ctrl-C is never typed.
 #include <iostream>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "edit/clipboard.h"
 #include "support/shell_support.h"
 #include "tools/tools.h"
 
@@ -26,6 +28,9 @@ struct SessionOptions {
     // yes cell, so a left press could land there whatever move came before.
     // Drags and clicks are then made with Enter and "+" alone.
     bool avoidYes = false;
+    // Edit 1-9 and scReen 1-6 among the tools: undo, the clipboard and its
+    // transforms, the zoom view and the whole-screen commands.
+    bool editing = false;
 };
 
 class Session {
@@ -36,6 +41,7 @@ public:
         while (count_ < actions) {
             int r = Pick(100);
             if (r < 30) Settings();
+            else if (o_.editing && r < 65) Editing();
             else Tool();
         }
         // Let go of everything and back out of whatever is open.
@@ -272,6 +278,75 @@ private:
         Key("Esc");
     }
 
+    // A scale entry: factors at and past the limits, and not numbers.
+    void ScaleEntry() {
+        static const char* kFactors[] = {"2", "0.5", "1", "3", "0", "-1", "-0.5", "1000", "7.3", "0.01", "1.5", "abc", ""};
+        for (int i = 0; i < 2; ++i) {
+            if (Pick(6) == 0) Key("Esc");
+            else Type(OneOf(kFactors));
+            Key("Enter");
+            if (Pick(3) == 0) Key("n");  // declines a re-entry, if asked
+        }
+    }
+
+    // One Edit or scReen 1-6 entry, driven like a tool, its questions
+    // answered at random.
+    void Editing() {
+        // Undo Cut coPy paSte Inverse Rotate Horizon Vertical scaleXy, copies more often
+        static const char* kEdit[] = {"U", "C", "P", "P", "P", "S", "S", "I", "R", "H", "V", "X", "X"};
+        // zooM 4x, Zoom 8x, Clear, flipX, flipY, Inverse
+        static const char* kScreen[] = {"M", "Z", "C", "X", "Y", "I"};
+        const bool screen = Pick(3) == 0;
+        const std::string entry = screen ? OneOf(kScreen) : OneOf(kEdit);
+        Key(screen ? "R" : "E");
+        Key(entry);
+        Key("Enter");
+        Wait(30);
+        if (!screen && entry == "X") ScaleEntry();
+        int steps = 3 + Pick(40);
+        bool left = false;
+        for (int i = 0; i < steps; ++i) {
+            int r = Pick(100);
+            if (o_.mouse && r < 35) {
+                MoveAnywhere();
+            } else if (o_.mouse && r < 50) {
+                left ? Release("left") : Press("left");
+                left = !left;
+            } else if (o_.mouse && r < 55) {
+                Click("left");
+            } else if (r < 75) {
+                static const char* kMoves[] = {"Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn"};
+                const char* k = OneOf(kMoves);
+                if (Pick(4) == 0) {
+                    int n = 2 + Pick(40);
+                    s_ << "repeat " << k << ' ' << n << '\n';
+                    count_ += n;
+                } else {
+                    Key(k);
+                }
+            } else if (r < 83) {
+                Key(Pick(2) ? "Enter" : "+");
+            } else if (r < 93) {
+                Answer();
+            } else if (r < 95) {
+                Key("Space");
+                Picker();
+            } else {
+                Wait(1 + Pick(40));
+            }
+        }
+        if (o_.mouse && left) Release("left");
+        Wait(20);
+        if (o_.mouse && Pick(2)) Click("right");
+        else Key("Esc");
+        Wait(50);
+        // A question still up (the view's "Image OK?"), a message box, or the bar.
+        Answer();
+        Key("Enter");
+        Key("Esc");
+        Key("Esc");
+    }
+
     std::mt19937 rng_;
     SessionOptions o_;
     std::ostringstream s_;
@@ -280,6 +355,9 @@ private:
 
 // Only the menus whose commands are under test run.
 bool SetAndDrawMenus(int16_t title, int16_t) { return title == 3 || title == 4 || title == 5; }
+bool WithEditing(int16_t title, int16_t item) {
+    return SetAndDrawMenus(title, item) || title == 2 || (title == 6 && item <= 6);
+}
 
 // Bytes 64000..65535 of the video segment are not canvas; checked at every
 // poll of the menus and dialogs, and at the end.
@@ -328,8 +406,10 @@ void CheckingHook() {
     if (shellHook) shellHook();
 }
 
+bool editingSession = false;
+
 void ToolsMainLoop() {
-    shell::CommandFilter = SetAndDrawMenus;
+    shell::CommandFilter = editingSession ? WithEditing : SetAndDrawMenus;
     shellHook = devices::hooks.AfterPollHook;
     devices::hooks.AfterPollHook = CheckingHook;
     strayWrite = false;
@@ -343,10 +423,13 @@ struct SoakResult {
     bool tailClear = false;
     bool stray = false;
     uint32_t memAtLoop = 0;
+    uint32_t clipHeld = 0;  // the clipboard's two blocks, which stay
 };
 
-SoakResult Soak(const std::string& session, const std::string& settings, uint32_t room = 0) {
+SoakResult Soak(const std::string& session, const std::string& settings, uint32_t room = 0,
+               bool editing = false) {
     SoakResult res;
+    editingSession = editing;
     res.run = RunShell(session, [room] {
         if (room != 0) machine::GetMem(machine::MaxAvail() - room);
         ToolsMainLoop();
@@ -354,6 +437,8 @@ SoakResult Soak(const std::string& session, const std::string& settings, uint32_
     res.tailClear = TailClear();
     res.stray = strayWrite;
     res.memAtLoop = memAtLoop;
+    // The heap hands out 8-byte grains.
+    if (edit::ClipboardFull()) res.clipHeld = 2u * ((edit::Clipboard.clipSize + 7u) / 8u * 8u);
     return res;
 }
 
@@ -366,7 +451,7 @@ void ExpectCleanEnd(const SoakResult& s, const std::string& what) {
             std::cerr << "  " << r.trace[i] << '\n';
     EXPECT_TRUE(shell::BarShown) << what;
     EXPECT_EQ(r.areasLeft, 1) << what << ": only the bar stays saved";
-    EXPECT_EQ(r.memAvail, s.memAtLoop) << what << ": the heap did not come back";
+    EXPECT_EQ(r.memAvail + s.clipHeld, s.memAtLoop) << what << ": the heap did not come back";
     EXPECT_TRUE(s.tailClear) << what << ": written past the canvas";
     EXPECT_FALSE(s.stray) << what << ": written past the canvas during the run";
 }
@@ -430,5 +515,44 @@ TEST(ToolsSoak, SmallHeapSetting) {
         const std::string session = Session(room + 1, {.avoidYes = true}).Build(15000);
         SoakResult s = Soak(session, "heap " + std::to_string(used + room) + "\nems off\n");
         ExpectCleanEnd(s, "heap room " + std::to_string(room));
+    }
+}
+
+// The editing commands among the tools: whatever the clipboard, the view or
+// the answers, each ends at the bar with only its clipboard left on the heap.
+TEST(ToolsSoak, EditingCommandsWithTheMouse) {
+    const std::string session = Session(1212u, {.editing = true}).Build(kActions);
+    SoakResult s = Soak(session, "", 0, true);
+    ExpectCleanEnd(s, "editing, mouse");
+    const ShellRun& r = s.run;
+    EXPECT_GT(r.Count("answer yes"), 50);
+    const std::pair<const char*, int> kAsked[] = {
+        {"question \"Cut it?\"", 10},        {"question \"Copy it?\"", 10},
+        {"question \"Image OK?\"", 10},      {"question \"Rotated Ok?\"", 3},
+        {"question \"Clear the screen ?\"", 3}, {"prompt \"Enter X scale:\"", 3},
+        {"message \"Not enough memory to save image.\"", 3},
+        // only before the first piece is taken, or after a refused take
+        {"message \"Needs to Cut or Copy first.\"", 1},
+    };
+    for (auto [q, least] : kAsked) EXPECT_GE(r.Count(q), least) << q;
+    std::cerr << r.Count("question \"Copy it?\"") << " copies asked " << r.Count("question \"Image OK?\"")
+              << " results asked " << r.Count("answer yes") << " yes\n";
+}
+
+TEST(ToolsSoak, EditingCommandsWithTheKeyboardAlone) {
+    const std::string session = Session(3434u, {.mouse = false, .editing = true}).Build(kActions);
+    SoakResult s = Soak(session, "mouse off\n", 0, true);
+    ExpectCleanEnd(s, "editing, keyboard");
+    EXPECT_GT(s.run.Count("question \"Image OK?\""), 10);
+    EXPECT_GT(s.run.Count("question \"Copy it?\""), 10);
+}
+
+// With the heap nearly full the zoom view, the clipboard and the transforms
+// find no room: refused or backed out of, the heap whole again each time.
+TEST(ToolsSoak, EditingCommandsWithANearlyFullHeap) {
+    for (uint32_t room : {3000u, 9000u, 30000u, 70000u}) {
+        const std::string session = Session(room + 5, {.avoidYes = true, .editing = true}).Build(15000);
+        SoakResult s = Soak(session, "ems off\n", room, true);
+        ExpectCleanEnd(s, "editing, room " + std::to_string(room));
     }
 }
