@@ -12,6 +12,7 @@
 #include "edit/area_transforms.h"
 #include "edit/clipboard.h"
 #include "edit/piece_image.h"
+#include "edit/undo_buffer.h"
 #include "support/shell_support.h"
 
 using namespace shelltest;
@@ -540,6 +541,38 @@ TEST(EditScale, AtTheCornerThenRotated) {
     EXPECT_TRUE(SamePicture(r.run.restored, r.run.start));
 }
 
+// The demo's forms: no undo snapshot, no questions; the rotation is kept,
+// the scaling shown for FrameDelay div 4 ms and dropped.
+TEST(EditDemo, RotateKeepsScaleWaitsAndDrops) {
+    uint32_t ticks = 0;
+    bool snapshotUntouched = false;
+    const EditRun r = RunEdit("wait 20\n", [&] {
+        bool done = false;
+        edit::TakeClip(100, 100, 109, 103, false, done);
+        ASSERT_TRUE(done);
+        std::memset(edit::UndoBuffer, 7, 64000);
+        shell::DemoFlag = true;
+        canvas::FrameDelay = 4000;
+        devices::HidePointer();
+        edit::RotatePiece(100, 100, 9, 3);
+        devices::ShowPointer();
+        double sx = 2, sy = 3;
+        const uint32_t before = machine::BiosTicks();
+        edit::ScaleCommand(sx, sy);
+        ticks = machine::BiosTicks() - before;
+        snapshotUntouched = std::all_of(edit::UndoBuffer, edit::UndoBuffer + 64000, [](uint8_t b) { return b == 7; });
+        shell::DemoFlag = false;
+    });
+    EXPECT_TRUE(r.questions.empty());
+    EXPECT_FALSE(r.run.Has("prompt \"Enter X scale:\" \"2\""));
+    ASSERT_TRUE(r.full);
+    EXPECT_EQ(r.piece, TurnedClockwise(Cut(r.run.start, 100, 100, 109, 103)));
+    EXPECT_GE(ticks, 17u) << "about one second: 18 ticks";
+    EXPECT_LE(ticks, 20u);
+    EXPECT_TRUE(snapshotUntouched);
+    EXPECT_TRUE(SamePicture(r.run.restored, r.run.start));
+}
+
 // ------------------------------------------------------------------ zoom
 
 struct ZoomCase {
@@ -628,6 +661,82 @@ TEST(EditZoom, WithoutRoomForTheScreenCopy) {
     ExpectRanToTheEnd(r);
     EXPECT_EQ(r.messages, std::vector<std::string>{"\"Not enough memory to save image.\""});
     EXPECT_TRUE(SamePicture(r.run.restored, r.run.start));
+}
+
+// ------------------------------------------------------------------ a nearly full heap
+
+// Just before the command of (title, item) runs, the heap is filled but for
+// one free block of room bytes (the menus' areas are in expanded memory).
+struct Grab {
+    int16_t title = 0, item = 0;
+    uint32_t room = 0;
+    uint32_t taken = 0;  // in the heap's 8-byte grains
+};
+Grab grab;
+
+bool GrabBeforeTheCommand(int16_t title, int16_t item) {
+    if (title == grab.title && item == grab.item && grab.taken == 0) {
+        const uint32_t before = machine::MemAvail();
+        machine::GetMem(machine::MaxAvail() - grab.room);
+        void* kept = machine::GetMem(grab.room);
+        while (machine::MaxAvail() >= 8) machine::GetMem(machine::MaxAvail());
+        machine::FreeMem(kept, grab.room);
+        grab.taken = before - machine::MemAvail();
+    }
+    return true;
+}
+
+// At each step that takes a block, too little room: the message or the
+// "Out of memory" question (answered no), then everything as before and the
+// heap whole again.
+TEST(EditLowHeap, EachStepThatTakesABlockBacksOutWhole) {
+    const std::string oom = "\"Out of memory. Abort program ?\"";
+    const std::string copyAsked = "\"Copy it?\"", noRoom = "\"Not enough memory to save image.\"";
+    struct Case {
+        const char* what;
+        int16_t title, item;  // the command before which the heap fills
+        uint32_t room;        // bytes it leaves free
+        std::string script;
+        std::vector<std::string> asked;  // questions and messages, in order
+        bool full;
+    };
+    // A 40 x 30 copy takes two blocks of 1920 bytes, each with 5000 more
+    // free; its rotation 41 x 31 bytes, its scaling 2 x 2 two of 5833; the
+    // zoom view 64000 bytes, then one block (two when it closes) of 4004.
+    const std::string copy = Take(100, 60, 139, 89);
+    const Case cases[] = {
+        {"copy: two blocks do not fit", 2, 3, 3000, copy + "key Enter\nwait 50\nclick right\nwait 50\n",
+         {copyAsked, noRoom}, false},
+        {"copy: no reserve", 2, 3, 6000, copy + "key n\nwait 50\nclick right\nwait 50\n", {copyAsked, oom}, false},
+        {"copy: no reserve for the second block", 2, 3, 8000, copy + "key n\nwait 50\nclick right\nwait 50\n",
+         {copyAsked, oom}, false},
+        {"scale", 2, 9, 10000, copy + kScale + Factors("2", "2") + "key n\nwait 50\n", {copyAsked, oom}, true},
+        {"scale: the second block", 2, 9, 16000, copy + kScale + Factors("2", "2") + "key n\nwait 50\n",
+         {copyAsked, oom}, true},
+        {"rotate", 2, 6, 6000, copy + kRotate + "key n\nwait 50\n", {copyAsked, oom}, true},
+        {"zoom: no screen copy", 6, 1, 63000, kZoom4 + "key Enter\nwait 50\n", {noRoom}, false},
+        {"zoom: the enlarged view", 6, 1, 72000, kZoom4 + Click("left", 100, 100) + "key n\nwait 50\n", {oom}, false},
+        {"zoom: closing", 6, 1, 73104,
+         kZoom4 + Click("left", 100, 100) + Click("left", 200, 150) + "click right\nwait 50\nkey n\nwait 50\n", {oom},
+         false},
+    };
+    for (const Case& c : cases) {
+        grab = Grab{c.title, c.item, c.room};
+        const EditRun r = RunEdit(c.script, [] { shell::CommandFilter = GrabBeforeTheCommand; });
+        const uint32_t grabbed = grab.taken;
+        EXPECT_NE(grabbed, 0u) << c.what;
+        ExpectRanToTheEnd(r);
+        std::vector<std::string> asked;
+        for (const auto& e : r.run.trace)
+            if (e.rfind("question ", 0) == 0 || e.rfind("message ", 0) == 0) asked.push_back(e.substr(e.find(' ') + 1));
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_TRUE(SamePicture(r.run.restored, r.run.start)) << c.what;
+        EXPECT_EQ(r.full, c.full) << c.what;
+        if (c.full) {
+            EXPECT_EQ(r.piece, Cut(r.run.start, 100, 60, 139, 89)) << c.what;
+        }
+        EXPECT_EQ(r.run.memAvail + grabbed + (r.full ? Held(r.clipSize) : 0), r.run.memAtStart) << c.what;
+    }
 }
 
 // ------------------------------------------------------------------ whole screen
