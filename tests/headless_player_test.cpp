@@ -1,7 +1,11 @@
 // The script player: steps, outputs, the seen-before rule, errors, determinism.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/machine/host.h"
@@ -274,6 +278,88 @@ TEST(ScriptPlayer, PendingOutputsComeFromTheFinalState) {
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(run.Lines("last.txt")[0].substr(0, 3), "bye");
     EXPECT_TRUE(run.Exists("late.trace"));
+}
+
+// ---- screenshot FILE 4:3
+
+struct Decoded {
+    int width = 0, height = 0;
+    bool indexed = false;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+Decoded ReadPng(const std::filesystem::path& file) {
+    Decoded d;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return d;
+    d.indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    image.format = PNG_FORMAT_RGB;
+    d.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) return d;
+    d.width = int(image.width);
+    d.height = int(image.height);
+    return d;
+}
+
+// The text screen, then mode 13h with a pattern where neighbours differ.
+void TwoScreens() {
+    Write("Hello, 4:3");
+    ReadKey();
+    Registers r;
+    r.ax = 0x0013;
+    Intr(0x10, r);
+    uint8_t* video = Segment(kVideoSegment);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) video[y * 320 + x] = uint8_t((x * 7 + y * 13) & 0x3F);
+    ReadKey();
+}
+
+// Stretched to 640 x 480 as the window does: mode 13h pixels twice as wide
+// and 2.4 times as tall (rows shown 2 or 3 times), the text screen's 400 rows
+// 1.2 times; an indexed PNG, each pixel the plain screenshot's it stands for.
+TEST(ScriptPlayer, FourByThreeScreenshotIsTheWindowsShape) {
+    ScriptRun run;
+    auto out = run.Run("screenshot t43.png 4:3\nscreenshot t.png\nkey a\n"
+                       "screenshot g43.png 4:3\nscreenshot g.png\nkey b\n",
+                       TwoScreens);
+    ASSERT_EQ(out.status, 0) << out.error;
+    struct Case {
+        const char* stretched;
+        const char* plain;
+        int plainWidth, plainHeight;
+    };
+    for (const Case& c : {Case{"t43.png", "t.png", 640, 400}, Case{"g43.png", "g.png", 320, 200}}) {
+        SCOPED_TRACE(c.stretched);
+        const Decoded big = ReadPng(run.Dir() / c.stretched), small = ReadPng(run.Dir() / c.plain);
+        ASSERT_EQ(big.width, 640);
+        ASSERT_EQ(big.height, 480);
+        EXPECT_TRUE(big.indexed);
+        ASSERT_EQ(small.width, c.plainWidth);
+        ASSERT_EQ(small.height, c.plainHeight);
+        int mismatches = 0;
+        std::vector<int> shown(size_t(c.plainHeight), 0);
+        for (int y = 0; y < 480; ++y) {
+            const int sourceY = y * c.plainHeight / 480;
+            ++shown[sourceY];
+            for (int x = 0; x < 640; ++x)
+                mismatches += std::memcmp(big.At(x, y), small.At(x * c.plainWidth / 640, sourceY), 3) != 0;
+        }
+        EXPECT_EQ(mismatches, 0);
+        const int least = 480 / c.plainHeight;
+        for (int count : shown) EXPECT_TRUE(count == least || count == least + 1) << count;
+    }
+}
+
+TEST(ScriptPlayer, ScreenshotTakesOnlyTheFourByThreeForm) {
+    for (const char* line : {"screenshot a.png 16:9\n", "screenshot a.png 4:3 b\n", "screenshot\n"}) {
+        ScriptRun run;
+        auto out = run.Run(line, TwoScreens);
+        EXPECT_EQ(out.status, headless::kStatusScriptError) << line;
+        EXPECT_NE(out.error.find("line 1"), std::string::npos) << out.error;
+        EXPECT_FALSE(run.Exists("a.png"));
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/machine/host.h"
@@ -193,6 +195,44 @@ bool Render(std::vector<uint8_t>& rgb, int& width, int& height, std::string& err
                 }
             }
         }
+    return true;
+}
+
+std::vector<uint16_t> AxisTable(int size, int sourceSize) {
+    std::vector<uint16_t> table(size_t(std::max(size, 0)));
+    for (int i = 0; i < size; ++i) table[i] = uint16_t(int64_t(i) * sourceSize / size);
+    return table;
+}
+
+bool Render43(std::vector<uint8_t>& rgb, int width, int height, std::string& error) {
+    std::vector<uint8_t> source;
+    int sourceWidth = 0, sourceHeight = 0;
+    if (!Render(source, sourceWidth, sourceHeight, error)) return false;
+    // In 640 x 400 units as the window's tables; a 320 x 200 source halves them.
+    const std::vector<uint16_t> column = AxisTable(width, 640), row = AxisTable(height, 400);
+    const int shift = sourceWidth == 320 ? 1 : 0;
+    rgb.assign(size_t(width) * height * 3, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::memcpy(&rgb[(size_t(y) * width + x) * 3],
+                        &source[(size_t(row[y] >> shift) * sourceWidth + (column[x] >> shift)) * 3], 3);
+    return true;
+}
+
+bool IndexColours(const std::vector<uint8_t>& rgb, std::vector<uint8_t>& indices, std::vector<uint8_t>& palette) {
+    std::unordered_map<uint32_t, uint8_t> seen;
+    indices.resize(rgb.size() / 3);
+    palette.clear();
+    for (size_t i = 0; i < indices.size(); ++i) {
+        const uint32_t key = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+        auto it = seen.find(key);
+        if (it == seen.end()) {
+            if (seen.size() == 256) return false;
+            it = seen.emplace(key, uint8_t(seen.size())).first;
+            palette.insert(palette.end(), {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
+        }
+        indices[i] = it->second;
+    }
     return true;
 }
 

@@ -32,6 +32,19 @@ bool LoadGlyphs(const Glyphs*& glyphs, std::string& error, const std::string& pa
 // DAC (6-bit values scaled to 8 bits), text mode as 640 x 400 cells of 8 x 16.
 bool Render(std::vector<uint8_t>& rgb, int& width, int& height, std::string& error);
 
+// Which source pixel each of size pixels along one axis shows when a picture
+// of sourceSize pixels is stretched to size: i * sourceSize / size. The
+// window's tables (640 x 400 units) and the 4:3 screenshot both use it.
+std::vector<uint16_t> AxisTable(int size, int sourceSize);
+
+// The display as the window shows it at 4:3, stretched to width x height
+// (screenshots use 640 x 480): each pixel of mode 13h 1.2 times as tall as wide.
+bool Render43(std::vector<uint8_t>& rgb, int width, int height, std::string& error);
+
+// An RGB picture of at most 256 colours as indices and its palette (RGB
+// triples in order of first appearance); false when it has more colours.
+bool IndexColours(const std::vector<uint8_t>& rgb, std::vector<uint8_t>& indices, std::vector<uint8_t>& palette);
+
 // Writes an RGB picture as PNG; false with a one-line error.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               std::string& error);

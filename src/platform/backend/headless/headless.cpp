@@ -17,6 +17,9 @@ namespace headless {
 
 namespace {
 
+// screenshot FILE 4:3: the window's shape at twice the picture's width.
+constexpr int kShot43Width = 640, kShot43Height = 480;
+
 namespace fs = std::filesystem;
 using machine::host::KeysConsumed;
 using machine::host::MouseChangePending;
@@ -176,9 +179,18 @@ private:
             ok = WriteText(path);
             break;
         case StepKind::Screenshot: {
-            std::vector<uint8_t> rgb;
+            std::vector<uint8_t> rgb, indices, palette;
             int w = 0, h = 0;
-            ok = machine::screen::Render(rgb, w, h, err) && machine::screen::WritePng(path.string(), rgb, w, h, err);
+            if (s.fourByThree) {
+                // Small files for documents: the few colours of a screen as an indexed PNG.
+                w = kShot43Width, h = kShot43Height;
+                ok = machine::screen::Render43(rgb, w, h, err) &&
+                     (machine::screen::IndexColours(rgb, indices, palette)
+                          ? machine::screen::WritePngIndexed(path.string(), indices, w, h, palette, err)
+                          : machine::screen::WritePng(path.string(), rgb, w, h, err));
+            } else {
+                ok = machine::screen::Render(rgb, w, h, err) && machine::screen::WritePng(path.string(), rgb, w, h, err);
+            }
             break;
         }
         case StepKind::Trace: {

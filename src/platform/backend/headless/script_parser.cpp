@@ -288,7 +288,18 @@ void WaitStep(Line& l) {
 
 // ---- output steps
 
-void ScreenshotStep(Line& l) { l.AddFile(StepKind::Screenshot); }
+void ScreenshotStep(Line& l) {
+    if (l.t.size() == 3 && l.t[2] != "4:3") throw ParseError{l.where + "screenshot takes FILE or FILE 4:3"};
+    if (l.t.size() != 3) {
+        l.AddFile(StepKind::Screenshot);
+        return;
+    }
+    Step s;
+    s.kind = StepKind::Screenshot;
+    s.file = l.Unquoted(1);
+    s.fourByThree = true;
+    l.Add(s);
+}
 void VramStep(Line& l) { l.AddFile(StepKind::Vram); }
 void DacStep(Line& l) { l.AddFile(StepKind::Dac); }
 void TextStep(Line& l) { l.AddFile(StepKind::Text); }

@@ -27,6 +27,7 @@ struct Step {
     uint16_t button = 0;
     uint64_t ms = 0;
     std::string file;
+    bool fourByThree = false;  // screenshot FILE 4:3: 640 x 480 as the window shows it
 };
 
 struct Script {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/machine/screen.h"
+
 namespace sdl {
 
 Viewport FitViewport(int windowWidth, int windowHeight) {
@@ -17,10 +19,8 @@ Viewport FitViewport(int windowWidth, int windowHeight) {
     }
     view.x = (windowWidth - view.width) / 2;
     view.y = (windowHeight - view.height) / 2;
-    view.column.resize(view.width);
-    view.row.resize(view.height);
-    for (int i = 0; i < view.width; ++i) view.column[i] = uint16_t(int64_t(i) * 640 / view.width);
-    for (int i = 0; i < view.height; ++i) view.row[i] = uint16_t(int64_t(i) * 400 / view.height);
+    view.column = machine::screen::AxisTable(view.width, 640);
+    view.row = machine::screen::AxisTable(view.height, 400);
     return view;
 }
 
