@@ -145,6 +145,12 @@ TEST(PcxLoadSave, LoadKeepsThePictureBeforeForUndo) {
     EXPECT_EQ(s.run.outcome.status, 0) << s.run.outcome.error;
     EXPECT_EQ(s.undo, before);
     EXPECT_NE(before, Banded().pixels);
+    // Undo from the Edit menu brings it back; the palette stays the loaded one.
+    Session u = Play(kLoad + kFirstRow + "key y\nwait 100\nkey E\nkey U\nkey Enter\nwait 100\nvram undone.bin\n",
+                     Files({{"pic.pcx", Banded().file}}));
+    EXPECT_EQ(u.run.outcome.status, 0) << u.run.outcome.error;
+    EXPECT_TRUE(SameBelowTheBar(u.run.files["undone.bin"], u.run.start));
+    EXPECT_EQ(u.dac, Banded().dac);
 }
 
 TEST(PcxLoadSave, SaveAsAnsweredNoForgetsTheName) {

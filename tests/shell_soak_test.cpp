@@ -2,12 +2,14 @@
 // pressed, typed or clicked, the run ends back at the bar with nothing left on
 // the picture and the heap as it was. Quit and the commands of the later
 // subsystems are filtered out; Ctrl-C is never typed.
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 
+#include "pcx/pcx_codec.h"
 #include "support/shell_support.h"
 
 using namespace shelltest;
@@ -91,6 +93,50 @@ void ProbedMainLoop() {
 std::string QuitProbe(const std::string& file) {
     return "key F7\nkey F\nkey Q\nkey Enter\nwait 50\nvram " + file + "\nkey n\nwait 300\n";
 }
+
+// The file dialogs in the same random way: Load, Save and saveAs over a
+// folder of pictures, bad files and a subfolder, with specifications typed,
+// lists scrolled by keys, arrows, track and thumb, dialogs moved and left.
+// Whatever happens, the run ends at the bar with only the bar saved, the heap
+// as it was, no temporary file left and every picture file whole.
+std::string FileSession(uint32_t seed, int actions) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    static const char* kKeys[] = {"Enter", "Enter", "Esc", "Up", "Down", "PgUp", "PgDn", "Home", "End", "Left",
+                                  "Right", "Ins", "Del", "Ctrl-Enter", "Backspace", "F5", "y", "n", "y", "1", "p"};
+    static const char* kSpecs[] = {"*.pcx", "*.*", "sub\\*.pcx", "../*.pcx", "nodir\\*.pcx", "", "p*", "new.pcx",
+                                   "sub/new.pcx", "LPT1", "con", "*.x?z", "sub\\", "b*.pcx"};
+    std::ostringstream s;
+    bool left = false;
+    for (int i = 0; i < actions; ++i) {
+        int r = pick(100);
+        if (r < 10) {
+            static const char* kFile[] = {"L", "S", "A", "L", "A"};
+            s << "key F\nkey " << kFile[pick(5)] << "\nkey Enter\n";
+        } else if (r < 15) {
+            s << "type \"" << kSpecs[pick(int(std::size(kSpecs)))] << "\\n\"\n";
+        } else if (r < 50) {
+            s << "key " << kKeys[pick(int(std::size(kKeys)))] << '\n';
+        } else if (r < 70) {
+            s << "move " << 100 + pick(220) << ' ' << pick(200) << '\n';
+        } else if (r < 90) {
+            s << (left ? "release left\n" : "press left\n");
+            left = !left;
+        } else if (r < 93) {
+            s << "key R\nkey G\nkey Enter\n";  // the grey view
+        } else {
+            s << "wait " << 1 + pick(60) << '\n';
+        }
+    }
+    s << "release left\nwait 500\n";
+    for (int i = 0; i < 12; ++i) s << "key Esc\nwait 400\n";
+    return s.str();
+}
+
+bool FilesSettingsAndGrey(int16_t title, int16_t item) {
+    return (title == 1 && item <= 3) || title == 3 || (title == 6 && item == 7);
+}
+
 
 }  // namespace
 
@@ -200,5 +246,46 @@ TEST(ShellSoak, LowMemoryKeepsTheBarMenusAndQuitReachable) {
         EXPECT_EQ(r.areasLeft, 1);
         EXPECT_TRUE(r.restored == r.start) << "something was left drawn on the picture";
         EXPECT_EQ(r.memAvail, m.room ? m.room : r.memAtStart) << "the heap did not come back";
+    }
+}
+
+TEST(ShellSoak, FileDialogsLeaveNothingBehind) {
+    // The start-up pattern as the codec writes it.
+    ShellRun made = RunShell("wait 20\n", [&] { pcx::PcxSaveFile("pic.pcx", 0, 0, 319, 199, 0); });
+    const Bytes picture = made.files["pic.pcx"];
+    ASSERT_GT(picture.size(), 769u);
+    const Bytes bad = {0x0A, 5, 1};
+    auto prepare = [&](const fs::path& dir) {
+        fs::create_directories(dir / "sub");
+        for (int i = 0; i < 12; ++i) {
+            std::ofstream f(dir / ("p" + std::to_string(i) + ".pcx"), std::ios::binary);
+            f.write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
+        }
+        std::ofstream(dir / "sub" / "S.PCX", std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), 3);
+        std::ofstream(dir / "bad.pcx", std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), 3);
+        std::ofstream(dir / "empty.pcx");
+    };
+    // Saved areas in expanded memory, then in the heap beside the name blocks.
+    for (uint32_t seed : {5u, 6u, 7u}) {
+        ShellRun r = RunShell(FileSession(seed, 20000), [] {
+            shell::CommandFilter = FilesSettingsAndGrey;
+            shell::MainLoop();
+        }, seed == 7u ? "ems off\nlimit 5000000\n" : "limit 5000000\n", prepare);
+        EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << seed << ": " << r.outcome.error;
+        EXPECT_EQ(r.areasLeft, 1) << seed << ": only the bar stays saved";
+        EXPECT_EQ(r.memAvail, r.memAtStart) << seed;
+        EXPECT_GT(r.Count("prompt \"Enter file spec:   \""), 20) << seed;
+        EXPECT_GT(r.Count("question \"Load "), 0) << seed;
+        EXPECT_GT(r.Count("file create"), 0) << seed;
+        for (const auto& [name, bytes] : r.files) {
+            EXPECT_EQ(name.find('$'), std::string::npos) << seed << ": temporary file " << name << " left";
+            if (name.size() < 4 || name.substr(name.size() - 4) != ".pcx") continue;
+            if (name == "bad.pcx" || name == "empty.pcx") {
+                if (bytes.size() <= 3) continue;  // as it was, unless a save replaced it whole
+            }
+            ASSERT_GT(bytes.size(), 769u) << seed << ": " << name;
+            EXPECT_EQ(bytes[0], 0x0A) << seed << ": " << name;
+            EXPECT_EQ(bytes[bytes.size() - 769], 0x0C) << seed << ": " << name << " is not whole";
+        }
     }
 }

@@ -263,3 +263,24 @@ TEST(ScrollBar, DraggingTheThumb) {
         }
     }
 }
+
+// A key typed while the button is still held ends the drag where the thumb
+// is, and the key stays for whoever reads next.
+TEST(ScrollBar, AKeyEndsTheDrag) {
+    ui::ScrollBar bar;
+    ui::Rect thumb;
+    int16_t percent = -1;
+    bool keyLeft = false;
+    ShellRun r = RunShell("wait 20\nmove 161 80\npress left\nwait 20\nmove 161 100\nwait 20\nkey x\nwait 20\n", [&] {
+        ui::DrawVerticalBar(kBox, bar, false, true);
+        ui::PlaceVerticalThumb(bar.track, thumb, 25, 20);
+        while (!devices::ButtonIs(1)) {
+        }
+        ui::DragVerticalThumb(bar.track, thumb, percent);
+        keyLeft = machine::KeyPressed();
+    });
+    EXPECT_EQ(r.outcome.status, 0) << r.outcome.error;
+    EXPECT_TRUE(keyLeft);
+    EXPECT_EQ(percent, 56);
+    EXPECT_EQ(thumb.y1, 94);
+}

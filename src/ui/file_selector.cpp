@@ -231,7 +231,8 @@ void MoveDialog(Dialog& d) {
     };
     int16_t ox = devices::MouseX, oy = devices::MouseY;
     outline(ox, oy);
-    while (LeftDown()) {
+    // A key typed meanwhile puts the dialog down where the outline is.
+    while (LeftDown() && !machine::KeyPressed()) {
         devices::ReadMouseState();
         if (devices::MouseX != ox || devices::MouseY != oy) {
             outline(ox, oy);

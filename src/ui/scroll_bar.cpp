@@ -8,6 +8,7 @@
 #include "devices/mouse.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
 #include "ui/area_stack.h"
 #include "ui/toolkit_graphics.h"
 
@@ -206,7 +207,8 @@ void DragThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16
         XorOutline(p, thumb);
     }
     int16_t lastAlong = -32768;
-    while (LeftHeld()) {
+    // A key typed meanwhile ends the drag where it is; it stays for the caller.
+    while (LeftHeld() && !machine::KeyPressed()) {
         const int16_t along = p.PointerAlong();
         if (along < track.y1 + half) {
             p.PutPointer(S16(track.x1 + 5), S16(track.y1 + half));
@@ -221,7 +223,7 @@ void DragThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16
         }
         do {
             devices::ReadMouseState();
-        } while (LeftHeld() && p.PointerAlong() == lastAlong);
+        } while (LeftHeld() && p.PointerAlong() == lastAlong && !machine::KeyPressed());
     }
     const int32_t length = track.y2 - track.y1;
     percent = length > 0 ? S16(int32_t{thumb.y1 - track.y1} * 100 / length) : 0;
