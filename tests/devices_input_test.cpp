@@ -276,6 +276,42 @@ TEST_F(PointerUnitTest, ShowAndHideCountOnlyWithADriver) {
     EXPECT_EQ(devices::ShowCount, 0);
 }
 
+// Without a mouse the software arrow counts shows and hides as the driver
+// does: visible at 0, a show never above 0, moved unseen while hidden.
+TEST_F(PointerUnitTest, SoftArrowCountsShowsAndHidesLikeTheDriver) {
+    struct Case {
+        const char* steps;   // S show, H hide, M move to (150, 120)
+        bool visible;
+        int16_t x, y;        // where the arrow is then
+    };
+    const Case cases[] = {
+        {"", true, 100, 60},
+        {"SSH", false, 100, 60},   // shows above 0 are not counted
+        {"HHS", false, 100, 60},
+        {"HS", true, 100, 60},
+        {"HMS", true, 150, 120},   // moved while hidden, drawn where it went
+        {"HM", false, 150, 120},
+        {"SM", true, 150, 120},
+        {"HMHSS", true, 150, 120},
+    };
+    for (const Case& c : cases) {
+        Start(false);
+        devices::StartPointer();
+        ASSERT_FALSE(devices::MousePresent);
+        devices::MovePointer(100, 60);
+        for (const char* k = c.steps; *k; ++k) {
+            if (*k == 'S') devices::ShowPointer();
+            if (*k == 'H') devices::HidePointer();
+            if (*k == 'M') devices::MovePointer(150, 120);
+        }
+        EXPECT_EQ(devices::SoftPointerVisible(), c.visible) << c.steps;
+        EXPECT_EQ(devices::SoftX, c.x) << c.steps;
+        EXPECT_EQ(devices::SoftY, c.y) << c.steps;
+        const Bytes want = c.visible ? ArrowAlone(c.x, c.y) : Bytes(64000, 0);
+        EXPECT_TRUE(Screen() == want) << c.steps;
+    }
+}
+
 // CancelRequested reads one waiting key; Esc is consumed, any other key is
 // handed back whole for the next poll (an extended key as 0 and its scan).
 TEST_F(PointerUnitTest, CancelRequestedReadsOneKeyAndKeepsAllButEsc) {

@@ -83,3 +83,29 @@ TEST(ToolsProgram, LineFromTheMenuWithTheKeyboardAlone) {
     for (int x = 0; x < 320; ++x) bar += At(r.vram, x, 8) != 0;
     EXPECT_GT(bar, 200);  // the bar is back
 }
+
+// Keyboard alone: after a tool has moved the arrow onto the picture, a
+// pull-down opened and closed (F, Down, Down, Esc) leaves the screen as it
+// was, the arrow in one place and no copy of it left behind.
+TEST(ToolsProgram, PullDownOpenedAndClosedLeavesNoArrowBehind) {
+    fs::path dir = ScratchDir();
+    const headless::Outcome outcome = headless::RunScript(
+        "mouse off\nkey x\nwait 200\nkey D\nkey L\nwait 50\nrepeat Right 10\nrepeat Down 10\n"
+        "wait 50\nkey Esc\nwait 50\nkey Esc\nwait 100\nvram before.bin\n"
+        "key F\nkey Down\nkey Down\nkey Esc\nwait 100\nvram after.bin\n" + kQuit,
+        [] { shell::ProgramMain(); }, dir);
+    auto read = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    const Bytes before = read("before.bin"), after = read("after.bin");
+    fs::remove_all(dir);
+    ASSERT_EQ(outcome.status, 0) << outcome.error;
+    ASSERT_EQ(before.size(), 64000u);
+    // The arrow's 37 pixels are on the empty picture, and only once.
+    int lit = 0;
+    for (int y = 20; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) lit += At(before, x, y) != 0;
+    EXPECT_EQ(lit, 37);
+    EXPECT_TRUE(before == after);
+}

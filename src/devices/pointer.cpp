@@ -24,6 +24,10 @@ const int16_t* SoftPointerColour = nullptr;
 namespace {
 
 bool mouseLeftWasDown = false;  // the driver's left button at the last poll
+// The software arrow counts shows and hides as the driver's ShowCount does:
+// visible at 0, a show never above 0, so unpaired calls cannot leave a stray
+// XOR copy. It stands at (SoftX, SoftY), drawn only while visible.
+int16_t softShowCount = -1;
 
 uint16_t FrontColour() { return SoftPointerColour ? static_cast<uint16_t>(*SoftPointerColour) : 15; }
 
@@ -48,6 +52,7 @@ void InitPointer() {
     SoftPointerOff = false;
     KeyButtonHeld = false;
     mouseLeftWasDown = false;
+    softShowCount = -1;
     LastToolKey = ' ';
 }
 
@@ -59,6 +64,7 @@ void StartPointer() {
     PointerX = PointerY = -40;
     SoftX = SoftY = -40;
     DrawSoftPointer(SoftX, SoftY);
+    softShowCount = 0;
 }
 
 void SetPointerRange() {
@@ -67,14 +73,19 @@ void SetPointerRange() {
 }
 
 void ShowPointer() {
-    if (MousePresent) ShowMouse();
-    else DrawSoftPointer(PointerX, PointerY);
+    if (MousePresent) {
+        ShowMouse();
+    } else if (softShowCount < 0 && ++softShowCount == 0) {
+        DrawSoftPointer(SoftX, SoftY);
+    }
 }
 
 void HidePointer() {
     if (MousePresent) HideMouse();
-    else DrawSoftPointer(PointerX, PointerY);
+    else if (softShowCount-- == 0) DrawSoftPointer(SoftX, SoftY);
 }
+
+bool SoftPointerVisible() { return !MousePresent && softShowCount == 0; }
 
 void DrawSoftPointer(int16_t x, int16_t y) {
     if (SoftPointerOff) return;
@@ -91,8 +102,10 @@ void DrawSoftPointer(int16_t x, int16_t y) {
 
 void MovePointer(int16_t x, int16_t y) {
     if (!MousePresent) {
-        DrawSoftPointer(SoftX, SoftY);
-        DrawSoftPointer(x, y);
+        if (softShowCount == 0) {
+            DrawSoftPointer(SoftX, SoftY);
+            DrawSoftPointer(x, y);
+        }
         SoftX = x;
         SoftY = y;
     }

@@ -31,14 +31,19 @@ void StartPointer();
 // Start-up: the driver's ranges, vertical 0..199 then horizontal 0..639.
 void SetPointerRange();
 
-// ShowMouse with a mouse, else toggles the software arrow at the pointer.
+// ShowMouse with a mouse; else the software arrow's show count goes up (never
+// above 0) and at 0 the arrow is drawn at (SoftX, SoftY).
 void ShowPointer();
-// HideMouse with a mouse, else toggles the arrow: call ShowPointer/HidePointer in pairs.
+// HideMouse with a mouse; else the count goes down, and the arrow shown at 0
+// is taken off. Call ShowPointer/HidePointer in pairs.
 void HidePointer();
+// The software arrow is on the screen (no mouse, shown, not SoftPointerOff aside).
+bool SoftPointerVisible();
 // The XOR arrow with its tip at (x, y); leaves the write mode at XOR and the
 // colour at the front colour. Nothing while SoftPointerOff.
 void DrawSoftPointer(int16_t x, int16_t y);
-// Without a mouse: erases the arrow at (SoftX, SoftY), draws it at (x, y); then SetMousePos.
+// Without a mouse: the arrow goes to (x, y), redrawn there only while it is
+// shown; then SetMousePos.
 void MovePointer(int16_t x, int16_t y);
 // The tools' poll: mouse position and buttons, or a key that moves or clicks.
 // Outside the demo the space bar goes to AfterPollHook as a key event.
