@@ -21,12 +21,7 @@ void StartWithPointer() {
     devices::SetPointerRange();
 }
 
-// Puts the software arrow (or the mouse) at (x, y) as the tools' pointer.
-void PlacePointer(int16_t x, int16_t y) {
-    devices::MovePointer(x, y);
-    devices::PointerX = x;
-    devices::PointerY = y;
-}
+using devices::PlacePointer;
 
 void PollPointer() {
     devices::PollPointer(devices::PointerX, devices::PointerY, devices::ShowCount, devices::MouseButtons);

@@ -82,6 +82,8 @@ void GetMouse(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
     if (HalveX) x = static_cast<int16_t>(x / 2);
 }
 
+void ClearMouseButtons() { MouseButtons = 0; }
+
 void ReadMouseState() {
     int16_t count = 0, buttons = 0;
     GetMouse(MouseX, MouseY, count, buttons);

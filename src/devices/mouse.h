@@ -36,6 +36,8 @@ void ReadMouse(int16_t& buttons, int16_t& x, int16_t& y);
 // Function 0003h when a driver is installed: x halved when HalveX, count := ShowCount.
 // Without a driver the outputs keep their values. Called by PollEvent and PollPointer.
 void GetMouse(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons);
+// MouseButtons := 0: a press already waited out is not seen again.
+void ClearMouseButtons();
 // GetMouse into MouseX, MouseY and MouseButtons; without a driver the
 // position stays and the buttons read 0.
 void ReadMouseState();

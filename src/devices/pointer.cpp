@@ -112,6 +112,32 @@ void MovePointer(int16_t x, int16_t y) {
     SetMousePos(x, y);
 }
 
+void PlacePointer(int16_t x, int16_t y) {
+    MovePointer(x, y);
+    PointerX = x;
+    PointerY = y;
+}
+
+void ClampPointer(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    // 16-bit results wrap as the coordinates do.
+    auto clamp = [](int16_t v, int32_t lo, int32_t hi) {
+        if (v < lo) return static_cast<int16_t>(static_cast<uint16_t>(lo));
+        if (v > hi) return static_cast<int16_t>(static_cast<uint16_t>(hi));
+        return v;
+    };
+    PointerX = clamp(PointerX, x1, x2);
+    PointerY = clamp(PointerY, y1, y2);
+}
+
+void SetSoftPointerOff(bool off) {
+    SoftPointerOff = off;
+    if (off) return;
+    SoftX = PointerX;
+    SoftY = PointerY;
+}
+
+void ReleaseKeyButton() { KeyButtonHeld = false; }
+
 void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
     machine::Delay(1);
     if (MousePresent) {

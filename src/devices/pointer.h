@@ -45,6 +45,17 @@ void DrawSoftPointer(int16_t x, int16_t y);
 // Without a mouse: the arrow goes to (x, y), redrawn there only while it is
 // shown; then SetMousePos.
 void MovePointer(int16_t x, int16_t y);
+// MovePointer, and the tools' pointer position set there: a command that
+// starts from a corner of its piece puts the pointer on it.
+void PlacePointer(int16_t x, int16_t y);
+// Keeps the tools' pointer position inside (x1, y1)..(x2, y2): below a low
+// bound it is put on it, else above a high bound on that.
+void ClampPointer(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// SoftPointerOff; turned back on, the arrow stands where the pointer is now
+// (it may have been clamped while the arrow was off).
+void SetSoftPointerOff(bool off);
+// A key's press of the left button ends with the tool that saw it.
+void ReleaseKeyButton();
 // The tools' poll: mouse position and buttons, or a key that moves or clicks.
 // Outside the demo the space bar goes to AfterPollHook as a key event.
 void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons);

@@ -82,9 +82,7 @@ void RotateCommand() {
     }
     const ClipboardRecord& c = Clipboard;
     tools::Points.pointA = tools::Point16{c.clipX, c.clipY};
-    devices::MovePointer(c.clipX, c.clipY);  // while shown: it moves the soft arrow too
-    devices::PointerX = c.clipX;
-    devices::PointerY = c.clipY;
+    devices::PlacePointer(c.clipX, c.clipY);
     devices::HidePointer();
     RotatePiece(c.clipX, c.clipY, c.clipWidth, c.clipHeight);
     devices::ShowPointer();

@@ -27,9 +27,7 @@ void Stamp(Point16 at, int16_t w, int16_t h, void* piece, void* back) {
 // Floats the piece from its own corner; every left click leaves a copy.
 void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
     Points.pointA = corner;
-    devices::MovePointer(corner.x, corner.y);  // while shown: it moves the soft arrow too
-    devices::PointerX = corner.x;
-    devices::PointerY = corner.y;
+    devices::PlacePointer(corner.x, corner.y);
     devices::HidePointer();
     graph::GetImage(corner.x, corner.y, Wrap16(corner.x + w), Wrap16(corner.y + h), back);
     devices::ShowPointer();

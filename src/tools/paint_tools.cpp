@@ -49,7 +49,7 @@ void BrushTool() { StampTool(kBrushStamp); }
 void FloodTool() {
     BeginTool();
     devices::WaitAllReleased();
-    devices::MouseButtons = 0;
+    devices::ClearMouseButtons();
     for (;;) {
         Poll();
         Points.pointA = Pointer();

@@ -56,12 +56,6 @@ void DrawPreview(Point16 p) {
     graph::OutTextXY(p.x, p.y, Tools.textToolText);
 }
 
-inline int16_t ClampTo(int16_t v, int32_t lo, int32_t hi) {
-    if (v < lo) return Wrap16(lo);
-    if (v > hi) return Wrap16(hi);
-    return v;
-}
-
 }  // namespace
 
 void RestoreTextDefaults() {
@@ -131,11 +125,10 @@ void TextTool() {
     SaveUnder(buffer, p, area);
     DrawPreview(p);
     devices::HidePointer();
-    devices::SoftPointerOff = true;
+    devices::SetSoftPointerOff(true);
     for (;;) {
         Poll();
-        devices::PointerX = ClampTo(devices::PointerX, 1, maxX - w - 1);
-        devices::PointerY = ClampTo(devices::PointerY, 1, maxY - h - 1);
+        devices::ClampPointer(1, 1, maxX - w - 1, maxY - h - 1);
         const Point16 q = Pointer();
         if (!SamePoint(q, p)) {
             devices::HidePointer();
@@ -157,10 +150,7 @@ void TextTool() {
     PutBack(buffer, p, area);
     machine::FreeMem(buffer, size);
     RestoreTextDefaults();
-    devices::SoftPointerOff = false;
-    // The arrow was off while the pointer was clamped: draw it where it is now.
-    devices::SoftX = devices::PointerX;
-    devices::SoftY = devices::PointerY;
+    devices::SetSoftPointerOff(false);
     devices::ShowPointer();
 }
 

@@ -19,7 +19,7 @@ void BeginTool() {
     // wait; it belongs to the tool, whose poll reads the keyboard itself.
     const bool keyBefore = devices::keyEvent.pressed;
     devices::WaitRelease(1);
-    devices::KeyButtonHeld = false;  // a keyboard press never outlives its tool
+    devices::ReleaseKeyButton();  // a keyboard press never outlives its tool
     if (!keyBefore) devices::HoldKeyEvent();
     int16_t status = 0;
     ui::CloseTopArea(status);  // the open pull-down

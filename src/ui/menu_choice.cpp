@@ -60,11 +60,6 @@ int16_t ItemUnderPointer(const MenuRecord& m) {
     return found;
 }
 
-void ReadMouseNow() {
-    int16_t count = 0;
-    devices::GetMouse(devices::MouseX, devices::MouseY, count, devices::MouseButtons);
-}
-
 bool LeftDown() { return (devices::MouseButtons & 1) != 0; }
 
 // Mouse mode of MenuChoice from its step 2 on.
@@ -242,7 +237,7 @@ void SubmenuChoice(MenuRecord& menu, int16_t& item, bool allowTitleDrag) {
     for (;;) {
         if (!devices::MouseMode) {
             MenuChoice(item, menu);
-            ReadMouseNow();
+            devices::ReadMouseState();
             if (!LeftDown()) {
                 if (IsNonMenuKey()) item = -2;
                 return;
