@@ -16,16 +16,9 @@ bool QuitFlag = false;
 namespace {
 
 int16_t statusWord = 0;  // receives the toolkit's statuses; never read
-bool closeAsked = false; // the window's close button, answered at the bar
-
-bool TakeCloseAtBar() {
-    if (machine::TakeCloseRequest()) closeAsked = true;
-    return closeAsked;
-}
 
 // The window's close button is the same as choosing Quit, asked at the bar.
 void AnswerCloseRequest() {
-    closeAsked = false;
     if (ui::AskYesNo("Quit the program?")) QuitFlag = true;
     devices::WaitRelease(1);
 }
@@ -35,7 +28,6 @@ void AnswerCloseRequest() {
 void InitMainLoop() {
     BarShown = false;
     QuitFlag = false;
-    closeAsked = false;
 }
 
 void QuitCommand() {
@@ -45,7 +37,6 @@ void QuitCommand() {
 void MainLoop() {
     QuitFlag = false;
     BarShown = false;
-    ui::MenuBarIdle = TakeCloseAtBar;
     do {
         if (!BarShown) {
             ui::CloseTopArea(statusWord);
@@ -54,12 +45,16 @@ void MainLoop() {
             BarShown = true;
             ui::DrawBarCaption(MenuBar.box, kBarCaption);
         }
-        if (TakeCloseAtBar()) {
+        if (machine::TakeCloseRequest()) {
             AnswerCloseRequest();
             continue;
         }
         int16_t choice = 0;
         ui::MenuBarChoice(choice, MenuBar);
+        if (choice == ui::kBarCloseRequested) {
+            AnswerCloseRequest();
+            continue;
+        }
         if (choice <= 0) continue;
         BarShown = false;
         ui::MenuRecord* menu = PullDownOf(choice);
@@ -68,7 +63,7 @@ void MainLoop() {
         ui::OpenMenu(*menu, true);
         int16_t status = 0;
         ui::EnterMenu(MenuBar, *menu, status);
-        if (status < 0) {
+        if (status != ui::kEnterEntered) {
             ui::CloseTopArea(statusWord);
             continue;
         }
@@ -80,7 +75,6 @@ void MainLoop() {
         }
         Dispatch(choice, item);
     } while (!QuitFlag);
-    ui::MenuBarIdle = nullptr;
 }
 
 }  // namespace shell

@@ -12,8 +12,6 @@
 
 namespace ui {
 
-bool (*MenuBarIdle)() = nullptr;
-
 namespace {
 
 using devices::keyEvent;
@@ -125,15 +123,15 @@ int16_t KeyboardChoice(MenuRecord& menu) {
 }  // namespace
 
 void MenuBarChoice(int16_t& choice, MenuRecord& bar) {
-    // WaitPress (1), with the shell's idle test while nothing happens.
+    // WaitPress (1), ended too by the window's close button.
     for (;;) {
         if (devices::ButtonIs(1) || keyEvent.pressed) break;
-        if (MenuBarIdle && MenuBarIdle()) {
-            choice = 0;
+        if (machine::TakeCloseRequest()) {
+            choice = kBarCloseRequested;
             return;
         }
     }
-    choice = -1;
+    choice = kBarNoTitle;
     bar.highlightX = -1;
     devices::MouseMode = !keyEvent.pressed;
     int16_t found = -1;
@@ -141,7 +139,7 @@ void MenuBarChoice(int16_t& choice, MenuRecord& bar) {
         int16_t d = keyEvent.ch == 0 ? keyEvent.direction : devices::kDirNone;
         if (IsControl(keyEvent.ch) || (keyEvent.ch == 0 && !IsMenuDirection(d))) {
             keyEvent.pressed = false;
-            choice = -2;
+            choice = kBarOtherKey;
             return;
         }
         char c = Upper(keyEvent.ch);
@@ -176,7 +174,7 @@ void MenuBarChoice(int16_t& choice, MenuRecord& bar) {
 
 void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
     Rect titleCell{bar.highlight.x1, bar.box.y1, bar.highlight.x2, bar.box.y2};
-    status = -99;
+    status = kEnterOtherKey;
     if (!devices::MouseMode) {
         if (Selectable(menu, menu.current)) HighlightItem(menu, menu.current);
         devices::WaitPress(1);
@@ -188,10 +186,10 @@ void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
             int16_t moveY = static_cast<int16_t>(devices::MouseY + LineHeight() + scheme.marginY);
             if (d == devices::kDirLeft || d == devices::kDirRight) {
                 devices::SetMousePos(devices::MouseX, moveY);
-                status = -2;
+                status = kEnterKey;
             } else if (selects) {
                 devices::SetMousePos(devices::MouseX, moveY);
-                status = 0;
+                status = kEnterEntered;
             }
             ClearHighlight(menu);
             return;
@@ -202,20 +200,20 @@ void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
     for (;;) {
         devices::PollEvent();
         if (keyEvent.pressed) {
-            status = -2;
+            status = kEnterKey;
             return;
         }
         if (LeftDown()) {
             if (PointerInRect(menu.box)) {
-                status = 0;
+                status = kEnterEntered;
                 return;
             }
             if (PointerInRect(bar.box) && !PointerInRect(titleCell)) {
-                status = -1;
+                status = kEnterBarPress;
                 return;
             }
         } else {
-            status = -3;
+            status = kEnterNothing;
             return;
         }
     }
