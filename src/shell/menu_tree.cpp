@@ -111,7 +111,7 @@ const DispatchEntry kDispatch[] = {
     {6, 7, GreyToggle, After::Self},
     {6, 8, nullptr /* colour cycling */, After::Self},
     {6, 9, [] { show::ShrinkScreen(2, 2); /* asks for its scales */ }, After::Self},
-    {6, 10, nullptr /* cartoon slide show */, After::Self},
+    {6, 10, show::SlideShow, After::Self},
 };
 
 }  // namespace

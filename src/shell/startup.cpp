@@ -23,6 +23,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_tree.h"
 #include "shell/set_commands.h"
+#include "show/cartoon.h"
 #include "show/demo.h"
 
 #include "canvas/canvas.h"
@@ -65,7 +66,8 @@ void InitUnits() {
     devices::InitEms();
     ui::InitToolkit();
     edit::InitUndoBuffer();
-    edit::InitEdit();  // empty clipboard, scale factors 2 and 2
+    edit::InitEdit();
+    show::InitSlideShow();  // the control file's name and the delay text  // empty clipboard, scale factors 2 and 2
     tools::InitToolPoints();
     devices::SoftPointerColour = &DrawState.frontColour;
     // console: keyboard input and screen output

@@ -3,7 +3,23 @@
 // The demo runs both with fixed values instead of questions.
 #pragma once
 
+#include <string>
+
 namespace show {
+
+// Kept from one show to the next (InitSlideShow sets the start values):
+// CartoonListName  the control file's name, edited in place by its prompt
+// SlideDelayText   the pause between pictures in seconds, as typed
+extern std::string CartoonListName;
+extern std::string SlideDelayText;
+
+// Program start: "cartoon.lst" and "0.1".
+void InitSlideShow();
+
+// "cartooN": asks for the control file and the pause (in the demo: cartoon.lst,
+// no pause, one pass), shows its pictures pass after pass until a key, then
+// clears the canvas and writes the working palette back.
+void SlideShow();
 
 // "Shrink": reduces the picture by x and y towards (0, 0) and fills the rest
 // with the background colour. Outside the demo the user's two answers replace

@@ -8,8 +8,15 @@
 
 #include "canvas/canvas.h"
 #include "canvas/palette.h"
+#include "devices/pointer.h"
+#include "edit/area_transforms.h"
+#include "edit/clipboard.h"
+#include "edit/screen_commands.h"
+#include "edit/undo_buffer.h"
+#include "pcx/load_save.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "show/cartoon.h"
 #include "tools/tools.h"
 #include "ui/colour_scheme.h"
 
@@ -34,11 +41,17 @@ void ClearCanvasBytes() { std::memset(canvas::Canvas(), 0, canvas::kCanvasBytes)
 
 // The two pauses of the frames: cycling the rainbow, or a plain wait.
 bool Cycle() { return DemoPause(1, 254, 20); }
+bool Wait() { return DemoPause(0, 0, 0); }
 
 // ---- the frames; each returns false when its pause says stop
 
-// Each pass begins in the rainbow as built: cycling leaves it rotated.
-bool PassStartFrame() {
+// Each pass begins in the rainbow as built (cycling leaves it rotated) with
+// the cartoon, played once. The show ends in the working palette, whose top
+// entries may be black (the VGA default's are): the rainbow goes back, so the
+// captions in colour 255 can be read.
+bool CartoonFrame() {
+    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::DemoPalette);
+    SlideShow();
     ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::DemoPalette);
     return true;
 }
@@ -173,10 +186,86 @@ bool ScaledTextFrame() {
     return Cycle();
 }
 
+// The demo's picture, kept in the undo buffer for the frames after it.
+bool PictureFrame() {
+    devices::HidePointer();
+    pcx::LoadPicture("author.pcx", canvas::ScratchPalette, 1);
+    edit::TakeUndoSnapshot();
+    devices::ShowPointer();  // shown as often as hidden, whatever the passes
+    return Wait();
+}
+
+bool HalfFrame() {
+    ShrinkScreen(2, 2);
+    return Wait();
+}
+
+// The picture back, reduced by 4; the half stays in the undo buffer.
+bool QuarterFrame() {
+    edit::SwapUndo();
+    ShrinkScreen(4, 4);
+    return Wait();
+}
+
+bool FlipsFrame() {
+    edit::SwapUndo();
+    edit::ScreenFlip(true);
+    if (!Wait()) return false;
+    edit::ScreenFlip(false);
+    return Wait();
+}
+
+// The quarter's corner into the paste buffer, turned four times.
+bool RotationsFrame() {
+    edit::SwapUndo();
+    bool done = false;
+    edit::TakeClip(0, 0, 30, 30, false, done);
+    // Without memory for the piece the clipboard is empty: nothing to show.
+    if (edit::ClipboardFull()) {
+        for (int q = 0; q <= 3; ++q) {
+            edit::RotatePiece(0, 0, 30, 30);
+            if (!edit::ClipboardFull()) break;
+            const int16_t y = int16_t(40 * (q + 1));
+            graph::PutImage(0, y, edit::Clipboard.clipImage, graph::CopyPut);
+            graph::SetWriteMode(graph::CopyPut);
+            graph::SetColor(120);
+            graph::OutTextXY(100, int16_t(y + 10), "Rotated by " + std::to_string(90 * (q + 1)) + " degrees");
+        }
+        if (edit::ClipboardFull()) graph::PutImage(0, 0, edit::Clipboard.clipImage, graph::CopyPut);
+    }
+    return Wait();
+}
+
+// The paste buffer scaled by 1 to 3 each way, each shown for a quarter frame.
+bool ScalingFrame() {
+    ClearCanvasBytes();
+    constexpr int16_t kFirstRow = 160, kRows = 39;  // rows 160..198
+    for (int p = 1; p <= 3; ++p)
+        for (int q = 1; q <= 3; ++q) {
+            double sx = p, sy = q;
+            edit::ScaleCommand(sx, sy);
+            std::memset(canvas::Canvas() + canvas::RowTable[kFirstRow], 0, size_t(kRows) * canvas::kWidth);
+            graph::SetWriteMode(graph::CopyPut);
+            graph::OutTextXY(0, 180, "Paste buffer scaled by " + std::to_string(p) + "X,  " + std::to_string(q) +
+                                         "Y");
+        }
+    return true;
+}
+
 using Frame = bool (*)();
-const Frame kFrames[] = {PassStartFrame,     LinesFrame,         RectanglesFrame,  CirclesFrame,
-                         BezierFrame,        PolygonsFrame,    RectangleGridFrame,
-                         EllipseGridFrame,   FontsFrame,       ScaledTextFrame};
+const Frame kFrames[] = {CartoonFrame,     LinesFrame,   RectanglesFrame,    CirclesFrame,
+                         BezierFrame,      PolygonsFrame, RectangleGridFrame, EllipseGridFrame,
+                         FontsFrame,       ScaledTextFrame, PictureFrame,     HalfFrame,
+                         QuarterFrame,     FlipsFrame,    RotationsFrame,     ScalingFrame};
+
+// The clipboard as the demo found it, empty (the demo's piece is not the
+// user's), so the heap is as it was before the show.
+void EmptyClipboard() {
+    edit::ClipboardRecord& c = edit::Clipboard;
+    if (c.clipBack) machine::FreeMem(c.clipBack, c.clipSize);
+    if (c.clipImage) machine::FreeMem(c.clipImage, c.clipSize);
+    c = edit::ClipboardRecord{};
+}
 
 // The intro: false when Esc or Enter leave at once (the canvas cleared).
 bool IntroScreen() {
@@ -222,10 +311,10 @@ bool DemoPause(uint8_t start, int16_t count, uint16_t stepDelay) {
 
 void DemoShow() {
     if (!IntroScreen()) return;
-    for (;;) {
+    for (bool going = true; going;)
         for (Frame frame : kFrames)
-            if (!frame()) return;
-    }
+            if (!(going = frame())) break;
+    EmptyClipboard();
 }
 
 }  // namespace show
