@@ -66,8 +66,8 @@ void InitUnits() {
     devices::InitEms();
     ui::InitToolkit();
     edit::InitUndoBuffer();
-    edit::InitEdit();
-    show::InitSlideShow();  // the control file's name and the delay text  // empty clipboard, scale factors 2 and 2
+    edit::InitEdit();  // empty clipboard, scale factors 2 and 2
+    show::InitSlideShow();  // the control file's name and the delay text
     tools::InitToolPoints();
     devices::SoftPointerColour = &DrawState.frontColour;
     // console: keyboard input and screen output
