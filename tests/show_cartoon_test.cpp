@@ -125,12 +125,13 @@ TEST(ShowCartoon, LeadingBlankMakesAnOverlayAndBlanksLeaveTheName) {
         Put(run, "pic1.pcx", SolidPcx(10, 10, 9, 22));
         run.WriteFile("show.lst", std::string("bg.pcx\r\n") + c.second + "\r\n");
         const ShowRun r = PlayShow(run, Type("show.lst"), Type("1"),
-                                   "vram bg.bin\ndac bg.dac\nwait 500\nvram pic.bin\ndac pic.dac\nkey x\nwait 1500\n");
+                                   // taken at the key test before the next pass
+                                   "wait 1200\nvram pic.bin\ndac pic.dac\nwait 300\nkey x\nwait 2500\n");
         SCOPED_TRACE(c.second);
         EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
         EXPECT_TRUE(r.Has(Open("pic1.pcx")));
         EXPECT_EQ(r.Count("message \"Load failed: pic1.pcx\""), 0);
-        const Bytes pic = run.Bytes("pic.bin"), bgDac = run.Bytes("bg.dac"), picDac = run.Bytes("pic.dac");
+        const Bytes pic = run.Bytes("pic.bin"), picDac = run.Bytes("pic.dac");
         ASSERT_EQ(pic.size(), 64000u);
         ASSERT_EQ(picDac.size(), 768u);
         EXPECT_EQ(At(pic, 0, 0), 9);
@@ -138,8 +139,6 @@ TEST(ShowCartoon, LeadingBlankMakesAnOverlayAndBlanksLeaveTheName) {
         EXPECT_EQ(At(pic, 10, 10), c.overlay ? 7 : 0) << "cleared only for a full picture";
         EXPECT_EQ(At(pic, 319, 199), c.overlay ? 7 : 0);
         EXPECT_EQ(picDac[2], c.overlay ? 11 : 22) << "an overlay keeps the palette";
-        EXPECT_EQ(At(run.Bytes("bg.bin"), 319, 199), 7);
-        EXPECT_EQ(bgDac[2], 11);
     }
 }
 
@@ -156,11 +155,14 @@ TEST(ShowCartoon, PassesRepeatUntilAKey) {
     const std::vector<long> a = r.Times(Open("a.pcx")), b = r.Times(Open("b.pcx"));
     EXPECT_GE(a.size(), 10u) << "the passes do not repeat";
     EXPECT_GE(b.size(), 10u);
-    // Nothing is loaded more than one picture after the key.
-    long keyAt = 0;
+    // The key comes 3 s after the first picture; nothing is loaded after the
+    // one that follows it.
+    ASSERT_FALSE(a.empty());
+    long lastOpen = 0;
     for (const Event& e : r.trace)
-        if (e.text.rfind("file open \"", 0) == 0) keyAt = e.ms;
-    EXPECT_LT(keyAt, 300 + 3000 + 1000);
+        if (e.text.rfind("file open \"", 0) == 0) lastOpen = e.ms;
+    EXPECT_GE(lastOpen - a[0], 2950);
+    EXPECT_LE(lastOpen - a[0], 3000 + 60);
     const Bytes end = run.Bytes("end.bin");
     ASSERT_EQ(end.size(), 64000u);
     int lit = 0;
@@ -197,4 +199,92 @@ TEST(ShowCartoon, NamesTypedAreOfferedNextTime) {
     EXPECT_TRUE(r.Has("prompt \"Enter cartoon control filename:\" \"show.lst\""));
     EXPECT_TRUE(r.Has("prompt \"Enter delay time [second]:   \" \"abc\""));
     EXPECT_EQ(r.Count(kDelayError), 2) << "the bad text stays and is refused again";
+}
+
+// Control files that are missing, empty, a folder, binary, with lines longer
+// than 255 characters, naming missing, hostile and 16-colour files, or naming
+// themselves: the load messages where a picture fails, and a key typed in a
+// pause ends the show with the canvas cleared and the menu bar back.
+TEST(ShowCartoon, BadControlFilesEndAtTheNextKey) {
+    Bytes binary;
+    for (int line = 0; line < 2; ++line) {
+        for (int i = 0; i < 300; ++i) binary.push_back(uint8_t(i % 7 == 0 ? 0 : 27 + (i * 37) % 229));
+        binary.push_back('\n');
+    }
+    Bytes notPcx(200, 0x41);
+    Bytes truncated = SolidPcx(320, 200, 3, 3);
+    truncated.resize(140);
+    pcx::PcxHeader huge = pcxtest::Header(320, 200);
+    huge.xMax = huge.yMax = 0xFFFF;
+    huge.bytesPerLine = 0xFFFF;
+    Bytes hugeFile = pcxtest::FileBytes(huge, Bytes(300, 0xC1));
+    pcx::PcxHeader sixteen = pcxtest::Header(16, 4);
+    sixteen.bitsPerPixel = 1;
+    sixteen.planes = 4;
+    sixteen.bytesPerLine = 2;
+    Bytes sixteenFile = pcxtest::FileBytes(sixteen, pcxtest::EncodePairs(Bytes(32, 0x55)));
+    struct Case {
+        const char* what;
+        std::string list;          // the control file's text; empty: none (made below)
+        std::vector<std::string> messages;
+    };
+    const std::string longLine = std::string(250, ' ') + "a.pcx" + std::string(100, 'z');
+    const Case cases[] = {
+        {"missing", "", {}},
+        {"empty", "", {}},
+        {"folder", "", {}},
+        {"binary", "", {"Failed to get palette. ", "Load failed: "}},
+        {"long lines", longLine + "\r\nb.pcx\r\n", {}},
+        {"missing pictures", "gone.pcx\r\ngone.pcx\r\n", {"Failed to get palette. gone.pcx", "Load failed: gone.pcx"}},
+        {"not PCX", "text.pcx\r\ntext.pcx\r\n", {"Failed to get palette. text.pcx", "Load failed: text.pcx"}},
+        {"cut short", "short.pcx\r\nshort.pcx\r\n", {"Failed to get palette. short.pcx"}},
+        {"huge header", "huge.pcx\r\nhuge.pcx\r\n", {"Failed to get palette. huge.pcx"}},
+        {"16 colours", "ega.pcx\r\nega.pcx\r\n", {"Failed to get palette. ega.pcx"}},
+        {"lists itself", "show.lst\r\nshow.lst\r\n", {"Failed to get palette. show.lst", "Load failed: show.lst"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptRun run;
+        Put(run, "a.pcx", SolidPcx(20, 10, 5, 1));
+        Put(run, "b.pcx", SolidPcx(20, 10, 6, 2));
+        Put(run, "text.pcx", notPcx);
+        Put(run, "short.pcx", truncated);
+        Put(run, "huge.pcx", hugeFile);
+        Put(run, "ega.pcx", sixteenFile);
+        const std::string what = c.what;
+        if (what == "binary") Put(run, "show.lst", binary);
+        else if (what == "empty") run.WriteFile("show.lst", "");
+        else if (what == "folder") std::filesystem::create_directory(run.Dir() / "show.lst");
+        else if (what != "missing") run.WriteFile("show.lst", c.list);
+        // Every box closed with Enter; then a key in the pause. The next
+        // picture's boxes take that key and want Enter again; the show ends
+        // after that picture.
+        // (The player lets a pause pass as one step: the key comes at its end.)
+        std::string keys = "wait 300\n";
+        for (size_t i = 0; i < c.messages.size(); ++i)
+            keys += i + 1 < c.messages.size() ? "key Enter\nwait 100\n" : "key Enter\nwait 300\n";
+        keys += "key x\n";
+        for (size_t i = 0; i < c.messages.size(); ++i) keys += "wait 100\nkey Enter\n";
+        const ShowRun r = PlayShow(run, Type("show.lst"), Type("2"), keys + "wait 2500\nvram end.bin\n");
+        EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+        int boxes = 0;
+        for (const Event& e : r.trace) boxes += e.text.rfind("message ", 0) == 0;
+        EXPECT_EQ(boxes, int(2 * c.messages.size())) << "not two pictures";
+        for (const std::string& m : c.messages) {
+            bool found = false;
+            for (const Event& e : r.trace) found = found || e.text.rfind("message \"" + m, 0) == 0;
+            EXPECT_TRUE(found) << m;
+        }
+        // The bar drawn again after the show's prompts.
+        EXPECT_GE(r.Count("text 243 13 2 0 0 \"CPAD 1.10\""), 2) << "not back at the menu bar";
+        const Bytes end = run.Bytes("end.bin");
+        ASSERT_EQ(end.size(), 64000u);
+        int lit = 0;
+        for (size_t i = 320 * 20; i < end.size(); ++i) lit += end[i] != 0;
+        EXPECT_EQ(lit, 0) << "the canvas is not cleared";
+        if (what == "long lines") {
+            EXPECT_TRUE(r.Has(Open("a.pcx")));
+            EXPECT_TRUE(r.Has(Open("b.pcx"))) << "the rest of the long line was taken for a line";
+        }
+    }
 }

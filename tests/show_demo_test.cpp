@@ -120,7 +120,8 @@ TEST(ShowDemo, SpaceBarPausesUntilTheNextKey) {
     };
     for (const Case& c : {Case{"Esc", true}, Case{"Enter", true}, Case{"x", false}}) {
         ScriptRun run;
-        const DemoRun d = PlayDemo(run, std::string("key Space\nwait 300\nkey Space\nwait 3000\nkey ") + c.after +
+        // The cartoon takes the first 0.8 s or so, then the lines cycle.
+        const DemoRun d = PlayDemo(run, std::string("key Space\nwait 1000\nkey Space\nwait 3000\nkey ") + c.after +
                                             "\nwait 1500\n" + (c.ends ? "" : "key Esc\nwait 1500\n"));
         EXPECT_EQ(d.outcome.status, headless::kStatusInputRanOut) << c.after << d.outcome.error;
         const std::vector<long> rects = Drawn(d.trace, kRectangles), circles = Drawn(d.trace, kCircles);
@@ -142,7 +143,7 @@ TEST(ShowDemo, SpaceBarPausesUntilTheNextKey) {
 // of places on, and 0, 254 and 255 keep their colours: the captions stay white.
 TEST(ShowDemo, CyclingLeavesColoursZeroAndTheTopTwoAlone) {
     ScriptRun run;
-    const DemoRun d = PlayDemo(run, "dac intro.dac\nkey Space\nwait 500\ndac a.dac\nwait 200\ndac b.dac\n"
+    const DemoRun d = PlayDemo(run, "dac intro.dac\nkey Space\nwait 1000\ndac a.dac\nwait 200\ndac b.dac\n"
                                     "wait 1300\ndac c.dac\nkey Esc\nwait 500\n");
     ASSERT_EQ(d.outcome.status, headless::kStatusInputRanOut) << d.outcome.error;
     const std::vector<uint8_t> rainbow = run.Bytes("intro.dac");
@@ -172,8 +173,8 @@ TEST(ShowDemo, TwoRunsDrawTheSameRandomShapes) {
     std::vector<uint8_t> pictures[2];
     for (auto& picture : pictures) {
         ScriptRun run;
-        // The polygons' cycle begins about 4.3 s after the show starts.
-        const DemoRun d = PlayDemo(run, "key Space\nwait 4700\nkey Space\nwait 200\nvram v.bin\nkey Esc\nwait 300\n");
+        // The polygons' cycle begins about 3.9 s after the show starts.
+        const DemoRun d = PlayDemo(run, "key Space\nwait 4300\nkey Space\nwait 200\nvram v.bin\nkey Esc\nwait 300\n");
         ASSERT_EQ(d.outcome.status, headless::kStatusInputRanOut) << d.outcome.error;
         const std::vector<long> polygons = Drawn(d.trace, kPolygons);
         ASSERT_EQ(polygons.size(), 1u);
@@ -184,4 +185,30 @@ TEST(ShowDemo, TwoRunsDrawTheSameRandomShapes) {
     for (size_t i = 320 * 20; i < 64000; ++i) lit += pictures[0][i] != 0;
     EXPECT_GT(lit, 10000) << "no polygons on the screen";
     EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
+// One whole pass: the cartoon, every frame in its order, the picture, its
+// shrinks, flips, rotations and scalings; Esc in the next pass ends the show at
+// the menu bar with the heap as a start without the demo leaves it.
+TEST(ShowDemo, WholePassEndsCleanlyAtTheBar) {
+    ScriptRun run;
+    const DemoRun d = PlayDemo(run, "key Space\nwait 20000\nkey Esc\nwait 1000\nvram end.bin\n");
+    ASSERT_EQ(d.outcome.status, headless::kStatusInputRanOut) << d.outcome.error;
+    const std::vector<std::string> marks = {
+        "file open \"cartbg.pcx\"",  "file open \"cart1.pcx\"", "file open \"cart8.pcx\"", kLines, kRectangles,
+        kCircles, "cycle BEZIER curves.", kPolygons, "draw Filled RECTANGLES", "draw Filled ELLIPSEs",
+        "draw TEXT in different fonts", "draw scaled TEXT", "file open \"author.pcx\"", "Rotated by 90 degrees",
+        "Rotated by 360 degrees", "Paste buffer scaled by 1X,  1Y", "Paste buffer scaled by 3X,  3Y",
+        "file open \"cartbg.pcx\"", kBar};
+    size_t at = 0;
+    for (const std::string& mark : marks) {
+        while (at < d.trace.size() && d.trace[at].text.find(mark) == std::string::npos) ++at;
+        ASSERT_LT(at, d.trace.size()) << "missing or out of order: " << mark;
+        ++at;
+    }
+    for (const Event& e : d.trace) EXPECT_EQ(e.text.rfind("message ", 0), std::string::npos) << e.text;
+    ScriptRun plain;
+    const headless::Outcome o = plain.Run("key x\nwait 1000\n", shell::ProgramMain);
+    ASSERT_EQ(o.status, headless::kStatusInputRanOut) << o.error;
+    EXPECT_EQ(d.memAvail, machine::MemAvail()) << "the demo leaves the heap otherwise";
 }
