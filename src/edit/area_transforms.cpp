@@ -15,6 +15,7 @@
 #include "edit/piece_image.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "shell/draw_state.h"
 #include "shell/memory.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"
@@ -166,7 +167,10 @@ void ScaleCommand(double& sx, double& sy) {
     tools::BeginTool();
     if (!ClipboardFull()) return;
     const bool demo = shell::DemoFlag;
-    if (!demo) ui::AskReals("Enter X scale:", "Enter Y scale:", "2", "2", sx, sy);
+    // The entries start from the scale texts Shrink shares.
+    if (!demo)
+        ui::AskReals("Enter X scale:", "Enter Y scale:", shell::DrawState.scaleXText, shell::DrawState.scaleYText, sx,
+                     sy);
     if (!(sx > 0) || !(sy > 0)) return;  // 0, negative, not a number
     ClipboardRecord& c = Clipboard;
     const int32_t oldW = c.clipWidth, oldH = c.clipHeight;

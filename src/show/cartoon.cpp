@@ -13,6 +13,7 @@
 #include "platform/machine/machine.h"
 #include "show/cartoon.h"
 #include "tools/tool_frame.h"
+#include "ui/colour_scheme.h"
 #include "ui/dialogs.h"
 #include "ui/input_line.h"
 
@@ -146,7 +147,7 @@ void SlideShow() {
     }
     pcx::SlideShowRunning = false;
     std::memset(canvas::Canvas(), 0, canvas::kCanvasBytes);
-    canvas::WritePaletteSlow(*canvas::WorkingPalette);
+    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::WorkingPalette);
     devices::ShowPointer();
 }
 
