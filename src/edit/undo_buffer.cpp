@@ -1,6 +1,7 @@
 // The undo copy of the canvas.
 #include "edit/undo_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "devices/pointer.h"
@@ -28,12 +29,16 @@ void TakeUndoSnapshot() {
 void SwapUndo() {
     if (!UndoBuffer || !canvas::RowBufferA) return;
     uint8_t* screen = canvas::Canvas();
-    for (int16_t y = 0; y < canvas::kHeight; ++y) {
-        uint8_t* undoRow = UndoBuffer + canvas::RowTable[y];
-        uint8_t* canvasRow = screen + canvas::RowTable[y];
-        std::memcpy(canvas::RowBufferA, undoRow, canvas::kWidth);
-        std::memcpy(undoRow, canvasRow, canvas::kWidth);
-        std::memcpy(canvasRow, canvas::RowBufferA, canvas::kWidth);
+    // As many whole rows at a time as RowBufferA holds (six): one row at a
+    // time the many short copies took 7 memcpy times of the canvas.
+    constexpr int16_t kRows = canvas::kRowBufferBytes / canvas::kWidth;
+    for (int16_t y = 0; y < canvas::kHeight; y += kRows) {
+        const size_t bytes = size_t(std::min<int16_t>(kRows, canvas::kHeight - y)) * canvas::kWidth;
+        uint8_t* undoRows = UndoBuffer + canvas::RowTable[y];
+        uint8_t* canvasRows = screen + canvas::RowTable[y];
+        std::memcpy(canvas::RowBufferA, undoRows, bytes);
+        std::memcpy(undoRows, canvasRows, bytes);
+        std::memcpy(canvasRows, canvas::RowBufferA, bytes);
     }
 }
 

@@ -17,8 +17,9 @@ void AllocUndoBuffer();
 void InitUndoBuffer();
 // Copies the canvas into UndoBuffer with the pointer hidden (BeginTool).
 void TakeUndoSnapshot();
-// Exchanges the canvas and UndoBuffer row by row through RowBufferA; the
-// caller hides the pointer. Undo, and the demo with its own copies.
+// Exchanges the canvas and UndoBuffer, whole rows at a time through
+// RowBufferA; the caller hides the pointer. Undo, and the demo with its own
+// copies.
 void SwapUndo();
 
 }  // namespace edit
