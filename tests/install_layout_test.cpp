@@ -117,9 +117,13 @@ TEST_F(InstallLayout, IconAtEachSize) {
     }
 }
 
+// Every program in bin/, the ones named above and any other companion.
 TEST_F(InstallLayout, ManPageForEachProgram) {
-    for (const char* name : kInstalled) {
-        const fs::path page = prefix_ / "share/man/man1" / (std::string(name) + ".1.gz");
+    std::vector<std::string> programs;
+    for (const auto& entry : fs::directory_iterator(prefix_ / "bin")) programs.push_back(entry.path().filename().string());
+    EXPECT_GE(programs.size(), std::size(kInstalled));
+    for (const std::string& name : programs) {
+        const fs::path page = prefix_ / "share/man/man1" / (name + ".1.gz");
         ASSERT_TRUE(fs::is_regular_file(page)) << name;
         auto r = RunCommand("gzip -dc " + ShellQuote(page.string()), work_.Dir());
         ASSERT_EQ(r.status, 0) << name;
@@ -137,8 +141,9 @@ TEST_F(InstallLayout, ManPageForEachProgram) {
 #if !defined(__SANITIZE_ADDRESS__)
 // Sanitized builds carry their source names for reports, so only plain builds are checked.
 TEST_F(InstallLayout, NoPathOfTheBuildInTheInstalledPrograms) {
-    for (const char* name : kInstalled) {
-        const std::string bytes = Slurp(prefix_ / "bin" / name);
+    for (const auto& entry : fs::directory_iterator(prefix_ / "bin")) {
+        const std::string name = entry.path().filename().string();
+        const std::string bytes = Slurp(entry.path());
         ASSERT_FALSE(bytes.empty()) << name;
         EXPECT_EQ(bytes.find(CHROMAPAD_SOURCE_DIR), std::string::npos) << name;
         EXPECT_EQ(bytes.find(CHROMAPAD_BINARY_DIR), std::string::npos) << name;
