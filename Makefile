@@ -25,7 +25,7 @@ test-asan: deps
 	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
-	@bash scripts/fuzz-pcx.sh
+	@bash scripts/fuzz.sh
 
 # Programs, data, desktop entry, icons and man pages under $(PREFIX) (DESTDIR is honoured).
 install: build

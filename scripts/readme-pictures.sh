@@ -222,3 +222,24 @@ picture pulldown "$DRAWING"$'\nkey D\nwait 100\n'"$SHOT"$'\nkey Esc\nwait 100\n'
 picture picker "$DRAWING"$'\nkey D\nkey F\nkey Enter\nwait 50\nkey Space\nwait 100\n'"$SHOT"$'\nkey Esc\nwait 100\nclick right\nwait 100\n'"$QUIT"
 # scReen, zooM 4x: a click on the spot to magnify; the right button, then Esc, leave it.
 picture zoom "$DRAWING"$'\nkey R\nkey M\nkey Enter\nwait 300\nmove 240 110\nwait 100\nclick left\nwait 300\n'"$SHOT"$'\nclick right\nwait 300\nkey Esc\nwait 300\n'"$QUIT"
+
+# printed NAME STEPS: plays STEPS, which print, and keeps the first page that
+# chromapad-preview makes of the capture as doc/pictures/NAME.png.
+printed() {
+  local dir="$work/$1"
+  mkdir -p "$dir"
+  printf '%s\n' "$2" > "$dir/script"
+  local status=0
+  (cd "$dir" && "$BUILD/chromapad-script" script && "$BUILD/chromapad-preview" lpt1.prn page >/dev/null) || status=$?
+  if [ "$status" -ne 0 ] || [ ! -f "$dir/page-1.png" ]; then
+    echo "readme-pictures: $1: the print ended with $status" >&2
+    exit 1
+  fi
+  cp "$dir/page-1.png" "$OUT/$1.png"
+  echo "$OUT/$1.png"
+}
+
+# The drawing on the LaserJet at 75 dpi (File, laser_Print, A) and on the
+# 9-pin printer (File, simple_prinT, Dotmatrix).
+printed printed-laserjet "$DRAWING"$'\nkey F\nkey P\nkey Enter\nwait 100\nkey A\nkey Enter\nwait 100\nkey y\nwait 1500\n'"$QUIT"
+printed printed-dotmatrix "$DRAWING"$'\nkey F\nkey T\nkey Enter\nwait 100\nkey D\nkey Enter\nwait 2000\n'"$QUIT"

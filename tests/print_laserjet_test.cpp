@@ -246,3 +246,25 @@ TEST(LaserJet, WriteFailureLaterStopsThePage) {
     EXPECT_TRUE(r.Has("message \"LaserJet print stopped: write error.\""));
     EXPECT_EQ(r.after, r.before);
 }
+
+// The machine says once, on standard error, why the port takes nothing; the
+// program then behaves as for a printer that refuses the first byte.
+TEST(LaserJet, CaptureThatCannotBeCreatedIsToldOnce) {
+    testing_support::ScriptRun work;
+    std::filesystem::create_directory(work.Dir() / "lpt1.prn");
+    const std::string print = "key F\nkey P\nkey Enter\nwait 100\nkey A\nkey Enter\nwait 100\nkey y\nwait 1500\n";
+    const int status = work.RunBinary("trace t.txt\nkey x\nwait 200\n" + print + print + kQuit);
+    EXPECT_EQ(status, 0) << work.StdErr();
+    const std::string err = work.StdErr();
+    const std::string line = "machine: cannot create the capture file ";
+    ASSERT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << err;
+    EXPECT_NE(err.find("lpt1.prn"), std::string::npos);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    int asked = 0;
+    for (const std::string& e : work.TraceEvents("t.txt")) {
+        EXPECT_EQ(e.rfind("message ", 0), std::string::npos) << e;
+        asked += e == "question \"LaserJet print with 5 levels /75 dpi?\"";
+    }
+    EXPECT_EQ(asked, 2);
+}

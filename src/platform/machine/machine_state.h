@@ -104,6 +104,7 @@ struct DosState {
 struct PortCapture {
     std::FILE* file = nullptr;
     uint32_t jobBytes = 0;           // BIOS output since the last job boundary
+    bool createFailed = false;       // said once on stderr; every write fails
 };
 
 struct HeapState {

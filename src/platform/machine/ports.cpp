@@ -2,6 +2,10 @@
 // of the current directory (lpt1.prn, com2.prn, ...), job after job, and
 // INT 17h and 14h answer with the port status the settings give.
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/machine/machine_state.h"
 
@@ -38,8 +42,16 @@ bool CaptureOut(int port, const uint8_t* data, size_t n) {
         std::string fileName = kPortNames[port];
         for (char& c : fileName) c = char(std::tolower(uint8_t(c)));
         fileName += ".prn";
-        pc.file = std::fopen((CurrentHostDir() / fileName).c_str(), "ab");
-        if (!pc.file) return false;
+        const std::filesystem::path path = CurrentHostDir() / fileName;
+        pc.file = std::fopen(path.c_str(), "ab");
+        if (!pc.file) {
+            // The program sees a port that refuses every byte; the user is told why once.
+            if (!pc.createFailed)
+                std::fprintf(stderr, "machine: cannot create the capture file %s: %s\n", path.c_str(),
+                             std::strerror(errno));
+            pc.createFailed = true;
+            return false;
+        }
     }
     if (n && std::fwrite(data, 1, n, pc.file) != n) return false;
     pc.jobBytes += uint32_t(n);
