@@ -17,13 +17,13 @@ int16_t SoftX = -40, SoftY = -40;
 int16_t ArrowStep = 1;
 uint8_t LastArrowKey = 0;
 bool SoftPointerOff = false;
-bool KeyButtonHeld = false;
 uint8_t LastToolKey = ' ';
 const int16_t* SoftPointerColour = nullptr;
 
 namespace {
 
 bool mouseLeftWasDown = false;  // the driver's left button at the last poll
+bool keyButtonHeld = false;     // Enter or "+" holds the left button while a mouse is present
 // The software arrow counts shows and hides as the driver's ShowCount does:
 // visible at 0, a show never above 0, so unpaired calls cannot leave a stray
 // XOR copy. It stands at (SoftX, SoftY), drawn only while visible.
@@ -50,7 +50,7 @@ void InitPointer() {
     ArrowStep = 1;
     LastArrowKey = 0;
     SoftPointerOff = false;
-    KeyButtonHeld = false;
+    keyButtonHeld = false;
     mouseLeftWasDown = false;
     softShowCount = -1;
     LastToolKey = ' ';
@@ -136,7 +136,7 @@ void SetSoftPointerOff(bool off) {
     SoftY = PointerY;
 }
 
-void ReleaseKeyButton() { KeyButtonHeld = false; }
+void ReleaseKeyButton() { keyButtonHeld = false; }
 
 void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
     machine::Delay(1);
@@ -147,18 +147,18 @@ void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
         // present the key's press is held until Enter or "+" again (or the
         // mouse's left button comes up), so the keyboard alone can drag.
         const bool leftDown = (buttons & 1) != 0;
-        if (mouseLeftWasDown && !leftDown) KeyButtonHeld = false;
+        if (mouseLeftWasDown && !leftDown) keyButtonHeld = false;
         mouseLeftWasDown = leftDown;
-        if (KeyButtonHeld) buttons = static_cast<int16_t>(buttons | 1);
+        if (keyButtonHeld) buttons = static_cast<int16_t>(buttons | 1);
     }
     if (!KeyWaiting()) return;
     uint8_t k = NextKeyByte();
     if (k == '+' || k == 13) {
         buttons = buttons == 1 ? 0 : 1;
-        if (MousePresent) KeyButtonHeld = buttons == 1;
+        if (MousePresent) keyButtonHeld = buttons == 1;
     } else if (k == 27) {
         buttons = 2;
-        KeyButtonHeld = false;
+        keyButtonHeld = false;
     } else if (k == ' ') {
         SpaceBarToHook();
     }

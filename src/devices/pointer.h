@@ -14,7 +14,6 @@ extern int16_t SoftX, SoftY;     // where the software arrow was last drawn; (-4
 extern int16_t ArrowStep;        // keyboard acceleration: pixels per arrow key
 extern uint8_t LastArrowKey;     // scan code of the last extended key PollPointer saw
 extern bool SoftPointerOff;      // the text tool hides the arrow while it shows its cursor
-extern bool KeyButtonHeld;       // Enter or "+" holds the left button while a mouse is present
 extern uint8_t LastToolKey;      // the key CancelRequested read, a blank when none
 
 // The colour DrawSoftPointer leaves current: the drawing settings' front
