@@ -20,10 +20,7 @@ endif()
 # Every program: the entry and apps/*.cpp. Generators of data files are built,
 # not installed.
 set(CHROMAPAD_GENERATORS chromapad-cursors chromapad-demo-data chromapad-icon chromapad-printers)
-set(CHROMAPAD_PROGRAMS)
-if(TARGET chromapad)
-  list(APPEND CHROMAPAD_PROGRAMS chromapad)
-endif()
+set(CHROMAPAD_PROGRAMS chromapad)
 foreach(src ${APP_SOURCES})
   get_filename_component(name ${src} NAME_WE)
   list(APPEND CHROMAPAD_PROGRAMS ${name})
