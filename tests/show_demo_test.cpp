@@ -212,3 +212,70 @@ TEST(ShowDemo, WholePassEndsCleanlyAtTheBar) {
     ASSERT_EQ(o.status, headless::kStatusInputRanOut) << o.error;
     EXPECT_EQ(d.memAvail, machine::MemAvail()) << "the demo leaves the heap otherwise";
 }
+
+// With the heap nearly full the demo's copy, rotations and scalings find no
+// room: the questions of those commands (answered no), no crash, Esc ends at
+// the bar, and the heap comes back.
+TEST(ShowDemo, NearlyFullHeapWhileRotatingAndScaling) {
+    ScriptRun plain;
+    // Without expanded memory the toolkit's saved areas come from the heap too.
+    ASSERT_EQ(plain.Run("ems off\nkey x\nwait 500\n", shell::ProgramMain).status, headless::kStatusInputRanOut);
+    const uint32_t used = 400u * 1024u - machine::MemAvail();
+    struct Case {
+        uint32_t room;
+        const char* expect;  // a box the demo must have shown, or ""
+    };
+    for (const Case& c : {Case{2500, "question \"Out of memory. Abort program ?\""},
+                          Case{7000, "question \"Out of memory. Abort program ?\""},
+                          Case{12000, ""}}) {
+        SCOPED_TRACE(c.room);
+        const std::string settings = "heap " + std::to_string(used + c.room) + "\nems off\n";
+        ScriptRun bare;
+        ASSERT_EQ(bare.Run(settings + "key x\nwait 500\n", shell::ProgramMain).status, headless::kStatusInputRanOut);
+        const uint32_t atBar = machine::MemAvail();
+        // n answers a question no, and in a pause lets the show go on.
+        std::string answers;
+        for (int i = 0; i < 40; ++i) answers += "wait 600\nkey n\n";
+        ScriptRun run;
+        const headless::Outcome o =
+            run.Run(settings + "trace t.txt\nkey y\nwait 400\nkey Space\n" +
+                        answers +
+                        "wait 1000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1000\n",
+                    shell::ProgramMain);
+        EXPECT_EQ(o.status, headless::kStatusInputRanOut) << o.error;
+        const std::vector<Event> trace = Timed(run, "t.txt");
+        bool shown = *c.expect == 0;
+        for (const Event& e : trace) shown = shown || e.text == c.expect;
+        EXPECT_TRUE(shown) << c.expect;
+        EXPECT_FALSE(Drawn(trace, kBar).empty()) << "not back at the menu bar";
+        EXPECT_FALSE(Drawn(trace, "Paste buffer scaled by 3X,  3Y").empty()) << "the pass did not reach its end";
+        EXPECT_EQ(machine::MemAvail(), atBar) << "the heap did not come back";
+    }
+}
+
+// Esc at every point of a pass (the cartoon, each frame, each pause, the
+// shrinks' delays, the scalings) ends the show at the bar within the longest
+// stretch without a pause; any other key there lets the show go on.
+TEST(ShowDemo, KeysAtEveryPointOfAPass) {
+    for (long at = 0; at <= 20000; at += 500) {
+        SCOPED_TRACE(at);
+        ScriptRun run;
+        const DemoRun d = PlayDemo(run, "key Space\nwait " + std::to_string(at) + "\nkey Esc\nwait 5000\n");
+        ASSERT_EQ(d.outcome.status, headless::kStatusInputRanOut) << d.outcome.error;
+        const std::vector<long> bar = Drawn(d.trace, kBar);
+        ASSERT_FALSE(bar.empty());
+        // The intro's key is read at about 400 ms.
+        EXPECT_GE(bar[0], 400 + at);
+        EXPECT_LE(bar[0], 400 + at + 4000);
+    }
+    for (long at = 0; at <= 20000; at += 2500) {
+        SCOPED_TRACE(at);
+        ScriptRun run;
+        const DemoRun d =
+            PlayDemo(run, "key Space\nwait " + std::to_string(at) + "\nkey x\nwait 6000\nkey Esc\nwait 5000\n");
+        ASSERT_EQ(d.outcome.status, headless::kStatusInputRanOut) << d.outcome.error;
+        const std::vector<long> bar = Drawn(d.trace, kBar);
+        ASSERT_FALSE(bar.empty());
+        EXPECT_GE(bar[0], 400 + at + 6000) << "the other key ended the show";
+    }
+}

@@ -8,6 +8,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/palette.h"
+#include "devices/input.h"
 #include "devices/pointer.h"
 #include "edit/area_transforms.h"
 #include "edit/clipboard.h"
@@ -29,11 +30,19 @@ constexpr char kEnter = 13;
 constexpr char kSpace = ' ';
 constexpr size_t kCaptionLength = 50;
 
+// A key is waiting: in the keyboard, handed back by a poll, or read by the
+// poll of a command the demo called (its wait for the buttons) and left there.
+bool KeyWaiting() { return devices::keyEvent.pressed || devices::KeyWaiting(); }
+
 // One keystroke, waited for: an extended key (0 and its scan code) counts as
 // one key and answers 0, so its scan code is never taken for a key of its own.
 char ReadOneKey() {
-    const char key = machine::ReadKey();
-    if (key == 0) machine::ReadKey();
+    if (devices::keyEvent.pressed) {
+        devices::keyEvent.pressed = false;
+        return devices::keyEvent.direction == devices::kDirEsc ? kEscape : char(devices::keyEvent.ch);
+    }
+    const char key = char(devices::NextKeyByte());
+    if (key == 0) devices::NextKeyByte();
     return key;
 }
 
@@ -195,7 +204,13 @@ bool PictureFrame() {
     return Wait();
 }
 
+// Shrink and scale begin as every command does, with a poll that would take a
+// waiting key for itself: the demo reads it first, so Esc or Enter typed in
+// the frame before still ends the show.
+bool KeyLetsGoOn() { return !KeyWaiting() || DemoPause(0, 0, 0); }
+
 bool HalfFrame() {
+    if (!KeyLetsGoOn()) return false;
     ShrinkScreen(2, 2);
     return Wait();
 }
@@ -203,6 +218,7 @@ bool HalfFrame() {
 // The picture back, reduced by 4; the half stays in the undo buffer.
 bool QuarterFrame() {
     edit::SwapUndo();
+    if (!KeyLetsGoOn()) return false;
     ShrinkScreen(4, 4);
     return Wait();
 }
@@ -243,6 +259,7 @@ bool ScalingFrame() {
     for (int p = 1; p <= 3; ++p)
         for (int q = 1; q <= 3; ++q) {
             double sx = p, sy = q;
+            if (!KeyLetsGoOn()) return false;
             edit::ScaleCommand(sx, sy);
             std::memset(canvas::Canvas() + canvas::RowTable[kFirstRow], 0, size_t(kRows) * canvas::kWidth);
             graph::SetWriteMode(graph::CopyPut);
@@ -297,7 +314,7 @@ void DemoCaption(std::string_view text) {
 }
 
 bool DemoPause(uint8_t start, int16_t count, uint16_t stepDelay) {
-    if (machine::KeyPressed()) {
+    if (KeyWaiting()) {
         char key = ReadOneKey();
         if (key == kSpace) key = ReadOneKey();
         return key != kEscape && key != kEnter;
