@@ -264,6 +264,24 @@ TEST(EditCopy, TheWholeScreenIsRefusedAndLeavesTheClipboardEmpty) {
     EXPECT_EQ(r.run.memAvail, r.run.memAtStart) << "the old piece's blocks were freed";
 }
 
+// A clipboard whose fields disagree (a back block without a piece) is not
+// freed by guesswork: the take is refused and nothing is lost or written.
+TEST(EditCopy, InconsistentClipboardFieldsAreRefused) {
+    bool done = true;
+    const EditRun r = RunEdit("wait 20\nkey Enter\nwait 50\n", [&] {
+        auto& c = edit::Clipboard;
+        c.clipBack = static_cast<uint8_t*>(machine::GetMem(64));
+        c.clipSize = 64;
+        done = false;
+        edit::TakeClip(10, 10, 20, 20, false, done);
+    });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"\"internal error in malloc_b of cut\""});
+    EXPECT_FALSE(r.full);
+    EXPECT_EQ(edit::Clipboard.clipSize, 64);
+    EXPECT_TRUE(SamePicture(r.run.restored, r.run.start));
+}
+
 // ------------------------------------------------------------------ paSte
 
 TEST(EditPaste, EveryClickLeavesACopyAndTheFloatingPieceGoes) {
@@ -279,6 +297,8 @@ TEST(EditPaste, EveryClickLeavesACopyAndTheFloatingPieceGoes) {
         {"right edge", {{300, 100}}},
         {"bottom edge", {{100, 190}}},
         {"top-left corner", {{0, 0}}},
+        {"top-right corner", {{319, 0}}},
+        {"bottom-left corner", {{0, 199}}},
     };
     for (const Case& c : cases) {
         std::string script = Take(60, 50, 99, 79) + kPaste + "move 150 150\nwait 20\nmove 310 195\nwait 20\n";
@@ -297,8 +317,6 @@ TEST(EditPaste, EveryClickLeavesACopyAndTheFloatingPieceGoes) {
 }
 
 // From the keyboard the piece starts where it was taken from; Enter stamps.
-// (Kept clear of the Edit pull-down: the keyboard's XOR arrow under a menu
-// is the pointer's business.)
 TEST(EditPaste, KeyboardAlone) {
     // (0, 0), then 2 + ... + 10 down and 1 + ... + 18 right: (171, 54).
     const std::string toStart = "key Down\n" + Keys("Down", 9) + Keys("Right", 18);
