@@ -7,8 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "canvas/palette.h"
-#include "devices/input.h"
 #include "devices/pointer.h"
 #include "devices/shared_types.h"
 #include "edit/clipboard.h"

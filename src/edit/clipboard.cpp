@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "canvas/canvas.h"
 #include "devices/input.h"
 #include "devices/pointer.h"
 #include "edit/area_transforms.h"

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "canvas/canvas.h"
-#include "devices/input.h"
 #include "devices/mouse.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
