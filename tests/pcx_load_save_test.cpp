@@ -343,14 +343,19 @@ TEST(PcxLoadSave, PicturesOfOtherProgramsLoadExactly) {
     struct Peer {
         const char* program;
         std::string command;  // IN and OUT replaced
+        const char* check;    // a command that fails where the peer is missing, or null
     };
     const Peer peers[] = {
-        {"/usr/bin/convert", "/usr/bin/convert IN -type Palette PCX:OUT"},
-        {"/usr/bin/ffmpeg", "/usr/bin/ffmpeg -loglevel error -y -i IN -pix_fmt pal8 OUT"},
+        {"/usr/bin/convert", "/usr/bin/convert IN -type Palette PCX:OUT", nullptr},
+        {"/usr/bin/ffmpeg", "/usr/bin/ffmpeg -nostdin -loglevel error -y -i IN -pix_fmt pal8 OUT", nullptr},
+        {"/usr/bin/ppmtopcx", "/usr/bin/pngtopnm IN | /usr/bin/ppmtopcx -8bit > OUT 2>/dev/null", nullptr},
+        {"/usr/bin/python3", "/usr/bin/python3 -c \"from PIL import Image; Image.open('IN').save('OUT')\"",
+         "/usr/bin/python3 -c 'import PIL.Image' 2>/dev/null"},
     };
     int ran = 0;
     for (const Peer& peer : peers) {
         if (::access(peer.program, X_OK) != 0) continue;
+        if (peer.check && std::system(peer.check) != 0) continue;
         ++ran;
         Session s = Play(kLoad + kFirstRow + "key y\nwait 100\nvram v.bin\ndac d.bin\n", [&](const fs::path& dir) {
             ASSERT_TRUE(pcxtest::WritePalettePng(dir / "in.png", pic));
