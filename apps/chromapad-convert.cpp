@@ -194,9 +194,10 @@ bool WritePng(const fs::path& path, const Indexed& image, std::string& error) {
 
 int PcxToPng(const fs::path& in, const fs::path& out, const fs::path& dir) {
     std::ifstream file(in, std::ios::binary);
-    pcx::PcxHeader h{};
-    file.read(reinterpret_cast<char*>(&h), sizeof h);
-    if (file.gcount() != std::streamsize(sizeof h) || h.manufacturer != 0x0A)
+    uint8_t headerBytes[pcx::kPcxHeaderBytes];
+    file.read(reinterpret_cast<char*>(headerBytes), sizeof headerBytes);
+    const pcx::PcxHeader h = pcx::DecodePcxHeader(headerBytes);
+    if (file.gcount() != std::streamsize(sizeof headerBytes) || h.manufacturer != 0x0A)
         return Fail(in.string() + ": not a PCX file");
     if (h.bitsPerPixel != 8 || h.planes != 1)
         return Fail(in.string() + ": only 256-colour PCX files (8 bits, 1 plane) are supported, this one has " +

@@ -171,14 +171,36 @@ INSTANTIATE_TEST_SUITE_P(
                    {0xFF, 0x03, 0x03, 0x04}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each field at its offset, words low byte first; every byte comes back.
+TEST(PcxHeaderBytes, FieldsAtTheirOffsetsAndBack) {
+    uint8_t bytes[kPcxHeaderBytes];
+    for (int i = 0; i < kPcxHeaderBytes; ++i) bytes[i] = uint8_t(i * 7 + 3);
+    const PcxHeader h = DecodePcxHeader(bytes);
+    struct Field { int offset; int value; };
+    const Field fields[] = {
+        {0, h.manufacturer}, {1, h.version}, {2, h.encoding}, {3, h.bitsPerPixel},
+        {4, h.xMin}, {6, h.yMin}, {8, h.xMax}, {10, h.yMax}, {12, h.hRes}, {14, h.vRes},
+        {16, h.palette16[0]}, {63, h.palette16[47]}, {64, h.reserved}, {65, h.planes},
+        {66, h.bytesPerLine}, {68, h.paletteInfo}, {70, h.filler[0]}, {127, h.filler[57]},
+    };
+    const int words[] = {4, 6, 8, 10, 12, 14, 66, 68};
+    for (const Field& f : fields) {
+        const bool word = std::find(std::begin(words), std::end(words), f.offset) != std::end(words);
+        const int want = word ? bytes[f.offset] | bytes[f.offset + 1] << 8 : bytes[f.offset];
+        EXPECT_EQ(f.value, want) << "offset " << f.offset;
+    }
+    uint8_t back[kPcxHeaderBytes] = {};
+    EncodePcxHeader(h, back);
+    EXPECT_EQ(std::memcmp(back, bytes, sizeof bytes), 0);
+}
+
 TEST_F(PcxCodec, SavedHeaderAndTrailer) {
     Bytes palette = DistinctPalette();
     LoadDac(palette.data());
     ASSERT_EQ(PcxSaveFile("RECT.PCX", 3, 5, 39, 27, 0), 0);  // 37 x 23: an odd width
     Bytes f = Get("RECT.PCX");
     ASSERT_GE(f.size(), kData + kPcxTrailerSize);
-    PcxHeader h;
-    std::memcpy(&h, f.data(), sizeof h);
+    const PcxHeader h = DecodePcxHeader(f.data());
     EXPECT_EQ(h.manufacturer, 0x0A);
     EXPECT_EQ(h.version, 5);
     EXPECT_EQ(h.encoding, 1);

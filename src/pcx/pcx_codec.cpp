@@ -115,19 +115,75 @@ int16_t CheckMode(const DisplayMode*& mode) {
 
 uint16_t Handle() { return uint16_t(state.fileHandle); }
 
+}  // namespace
+
+// ------------------------------------------------------------ the header
+
+namespace {
+
+uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+void PutWord(uint8_t* p, uint16_t w) {
+    p[0] = uint8_t(w);
+    p[1] = uint8_t(w >> 8);
+}
+
+}  // namespace
+
+PcxHeader DecodePcxHeader(const uint8_t* b) {
+    PcxHeader h{};
+    h.manufacturer = b[0];
+    h.version = b[1];
+    h.encoding = b[2];
+    h.bitsPerPixel = b[3];
+    h.xMin = Word(b + 4);
+    h.yMin = Word(b + 6);
+    h.xMax = Word(b + 8);
+    h.yMax = Word(b + 10);
+    h.hRes = Word(b + 12);
+    h.vRes = Word(b + 14);
+    std::memcpy(h.palette16, b + 16, sizeof h.palette16);
+    h.reserved = b[64];
+    h.planes = b[65];
+    h.bytesPerLine = Word(b + 66);
+    h.paletteInfo = Word(b + 68);
+    std::memcpy(h.filler, b + 70, sizeof h.filler);
+    return h;
+}
+
+void EncodePcxHeader(const PcxHeader& h, uint8_t* b) {
+    b[0] = h.manufacturer;
+    b[1] = h.version;
+    b[2] = h.encoding;
+    b[3] = h.bitsPerPixel;
+    PutWord(b + 4, h.xMin);
+    PutWord(b + 6, h.yMin);
+    PutWord(b + 8, h.xMax);
+    PutWord(b + 10, h.yMax);
+    PutWord(b + 12, h.hRes);
+    PutWord(b + 14, h.vRes);
+    std::memcpy(b + 16, h.palette16, sizeof h.palette16);
+    b[64] = h.reserved;
+    b[65] = h.planes;
+    PutWord(b + 66, h.bytesPerLine);
+    PutWord(b + 68, h.paletteInfo);
+    std::memcpy(b + 70, h.filler, sizeof h.filler);
+}
+
+namespace {
+
 // ------------------------------------------------------------ mode 8 reader
 
 int16_t ReadMode8(const DisplayMode&, int16_t x, int16_t y, int16_t) {
     uint8_t* buf = Buffer();
     int32_t valid = state.bufferValid;
-    if (valid < int32_t(sizeof(PcxHeader))) return kPcxReadError;  // not even a whole header
-    PcxHeader header;
-    std::memcpy(&header, buf, sizeof header);
+    if (valid < kPcxHeaderBytes) return kPcxReadError;  // not even a whole header
+    const PcxHeader header = DecodePcxHeader(buf);
     if (header.bytesPerLine == 0) return kPcxReadError;  // rows that hold nothing
     Mode8Decoder d;
     Mode8DecodeStart(d, machine::Segment(machine::kVideoSegment), header, x, y);
     const int32_t readLength = state.readLength;
-    int32_t pos = sizeof(PcxHeader);
+    int32_t pos = kPcxHeaderBytes;
     while (!d.done) {
         if (valid < readLength) {
             // The file ends in this buffer: take what is there. Rows it does
@@ -189,8 +245,8 @@ int16_t WriteMode8(const DisplayMode& mode, int16_t x1, int16_t y1, int16_t x2, 
     if (bpl & 1) ++bpl;
     h.bytesPerLine = uint16_t(bpl);
     h.paletteInfo = 1;
-    std::memcpy(buf, &h, sizeof h);
-    int32_t out = sizeof h;
+    EncodePcxHeader(h, buf);
+    int32_t out = kPcxHeaderBytes;
 
     const uint8_t* canvas = machine::Segment(machine::kVideoSegment);
     uint8_t padded[kScreenWidth + 2];
@@ -412,7 +468,7 @@ int16_t PcxReadPalette(int16_t modeIndex, std::string_view name, uint8_t* palett
             status = kPcxNotPcx;
         } else if (head[1] != 5) {
             status = kPcxNotVersion5;
-        } else if (machine::DosFileSize(h, size) != 0 || size < sizeof(PcxHeader) + kPcxTrailerSize ||
+        } else if (machine::DosFileSize(h, size) != 0 || size < uint32_t(kPcxHeaderBytes) + kPcxTrailerSize ||
                    machine::DosSeek(h, int32_t(size - kPcxTrailerSize), machine::kSeekStart, at) != 0 ||
                    machine::DosRead(h, trailer, 1, got) != 0 || got != 1) {
             status = kPcxReadError;

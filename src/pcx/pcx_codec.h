@@ -34,7 +34,8 @@ enum PcxPaletteKind : uint16_t {
 };
 
 // The first 128 bytes of a file (little-endian words).
-#pragma pack(push, 1)
+// The 128-byte file header; read and written field by field (words low byte first).
+constexpr int32_t kPcxHeaderBytes = 128;
 struct PcxHeader {
     uint8_t manufacturer;     // 0Ah
     uint8_t version;          // 5
@@ -49,8 +50,9 @@ struct PcxHeader {
     uint16_t paletteInfo;
     uint8_t filler[58];
 };
-#pragma pack(pop)
-static_assert(sizeof(PcxHeader) == 128, "PCX header is 128 bytes");
+// The header from the first kPcxHeaderBytes bytes of a file, and back.
+PcxHeader DecodePcxHeader(const uint8_t* bytes);
+void EncodePcxHeader(const PcxHeader& header, uint8_t* bytes);
 
 struct DisplayMode;
 using PcxReader = int16_t (*)(const DisplayMode& mode, int16_t x, int16_t y, int16_t page);

@@ -9,7 +9,7 @@ extern bool BarShown;
 // Set when the user confirms Quit; ends the main loop.
 extern bool QuitFlag;
 
-// Runs until QuitFlag is set (start-up step 12).
+// Runs until QuitFlag is set (the last step of start-up).
 void MainLoop();
 
 // File/Quit: asks "Quit the program?"; yes sets QuitFlag.

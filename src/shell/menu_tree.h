@@ -21,7 +21,7 @@ inline constexpr const char* kColourCaption = "G_color  ";
 // A new menu holding these item texts, in order.
 void BuildMenu(ui::MenuRecord& menu, std::initializer_list<const char*> items);
 
-// Builds every menu with its item texts (start-up step 10, before the settings menus).
+// Builds every menu with its item texts (at start-up, before the settings menus).
 void BuildMenus();
 
 // The pull-down of bar title 1..6, nullptr for any other.

@@ -13,7 +13,7 @@ extern ui::MenuRecord BrushMenu;          // "Square" ... "siZe"
 extern ui::MenuRecord ColourMenu;         // "blacK" ... "White"
 
 // Builds the print submenus (print/print_menus.h) and the four menus above
-// (start-up step 10, after the menu tree).
+// (at start-up, after the menu tree).
 void BuildSettingsMenus();
 
 // "Arrow_size" (which 0) and "arrow_Width" (which 1).

@@ -70,7 +70,6 @@ void InitUnits() {
     show::InitSlideShow();  // the control file's name and the delay text
     tools::InitToolPoints();
     devices::SoftPointerColour = &DrawState.frontColour;
-    // console: keyboard input and screen output
     print::OpenPrinterOut();  // printer port: "LPT1" opened for writing, raw mode
     print::InitPrintDefinitions();  // the print settings and the printer-definition library
     pcx::InitPcx();  // the picture-file library: no mode selected, the built-in buffer
@@ -81,7 +80,7 @@ void InitUnits() {
 namespace {
 
 void SetUpGraphics() {
-    // 3.1 the mouse layer halves x (mode 13h reports 0..639)
+    // The mouse layer halves x (mode 13h reports 0..639).
     devices::HalveX = true;
     if (graph::InstallUserDriver("VGA256", DetectVga256) == graph::grError)
         machine::Halt(kExitDriverOrBreak);
@@ -91,13 +90,11 @@ void SetUpGraphics() {
     // has said so on stderr.
     if (!graph::FontAvailable(graph::DefaultFont)) machine::Halt(kExitNoFont);
     SetBiosVideoMode(0x13);
-    // 3.5 panelColour := 40, then the toolkit's graphics set-up (GM_init)
+    // The panels' colour before the toolkit's graphics set-up reads its scheme.
     ui::scheme.panelColour = 40;
     ui::GM_init();
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
-    // 3.6 the toolkit's line height
     ui::SetLineHeight();
-    // 3.7 the toolkit's areas, EMS detection and "Rarrow.CUR" (GM_initAreas)
     ui::GM_initAreas();
     devices::hooks.AfterPollHook = SpaceBarHook;
     canvas::SetUpCanvasSegment();
@@ -109,7 +106,6 @@ void SetUpGraphics() {
 void StartUpDefaults() {
     InitDrawState();
     pcx::InitLoadSave();  // file names
-    // the undo buffer (64000 bytes, zeroed)
     edit::AllocUndoBuffer();
     canvas::AllocatePalettes();
 }
@@ -132,12 +128,10 @@ void RunDemoIfAsked() {
 }
 
 void ShowPointerAndRanges() {
-    // show the pointer; ranges vertical 0..199, horizontal 0..639
     devices::ShowPointer();
     devices::SetPointerRange();
     DemoFlag = false;
-    // show the pointer
-    devices::ShowPointer();
+    devices::ShowPointer();  // already shown: a show never counts above visible
 }
 
 void BuildAllMenus() {

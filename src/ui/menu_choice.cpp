@@ -60,7 +60,7 @@ int16_t ItemUnderPointer(const MenuRecord& m) {
 
 bool LeftDown() { return (devices::MouseButtons & 1) != 0; }
 
-// Mouse mode of MenuChoice from its step 2 on.
+// Mouse mode of MenuChoice, once the button is down in the box.
 int16_t MouseChoice(MenuRecord& menu) {
     for (;;) {
         if (!PointerInRect(menu.box)) {

@@ -57,10 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (status > 0) std::abort();
     for (int i = 64000; i < 65536; ++i)
         if (video[i] != 0xA5) std::abort();  // written past the canvas
-    if (size >= sizeof(pcx::PcxHeader)) {
+    if (size >= size_t(pcx::kPcxHeaderBytes)) {
         // Pixels land only inside the picture's rectangle at (x, y).
-        pcx::PcxHeader h;
-        std::memcpy(&h, data, sizeof h);
+        const pcx::PcxHeader h = pcx::DecodePcxHeader(data);
         const int32_t w = int32_t(h.xMax) - h.xMin + 1, ht = int32_t(h.yMax) - h.yMin + 1;
         for (int32_t row = 0; row < 200; ++row)
             for (int32_t col = 0; col < 320; ++col)

@@ -69,8 +69,8 @@ inline pcx::PcxHeader Header(int w, int h, int bytesPerLine = -1) {
 }
 
 inline Bytes FileBytes(const pcx::PcxHeader& hd, const Bytes& data) {
-    Bytes out(sizeof hd);
-    std::memcpy(out.data(), &hd, sizeof hd);
+    Bytes out(pcx::kPcxHeaderBytes);
+    pcx::EncodePcxHeader(hd, out.data());
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
