@@ -1,6 +1,6 @@
 // CPU per presented frame of the SDL back end: the picture (mode 13h through
 // the DAC, the pointer over it) or the text screen, scaled into a 960 x 720
-// window and handed to the display. Needs a display (Xvfb is enough):
+// window and handed to the display; and the pointer's two cells alone. Needs a display (Xvfb is enough):
 //   Xvfb :99 & DISPLAY=:99 build/bench_sdl_present
 #include <benchmark/benchmark.h>
 
@@ -68,6 +68,29 @@ void BM_PresentPicture(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PresentPicture)->Arg(960)->Arg(1440)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The mouse moving over an unchanged picture: only the pointer's old and new
+// cells are drawn and handed on.
+void BM_MovePointer(benchmark::State& state) {
+    Window w(960, 720);
+    if (!Start(state, w, 0x13)) return;
+    uint8_t* video = machine::Segment(machine::kVideoSegment);
+    for (int i = 0; i < 64000; ++i) video[i] = uint8_t(i % 320 + i / 320);
+    machine::Registers regs;
+    regs.ax = 0x0000;  // reset the driver
+    machine::Intr(0x33, regs);
+    regs.ax = 0x0001;  // show the pointer
+    machine::Intr(0x33, regs);
+    sdl::Presenter presenter(w.window, w.font);
+    presenter.Present(false, false, 1, 1);
+    int x = 0;
+    for (auto _ : state) {
+        x = (x + 7) % 640;
+        machine::host::SetMouse(x, 100, 0);
+        presenter.Present(false, false, 1, 1, false);
+    }
+}
+BENCHMARK(BM_MovePointer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PresentText(benchmark::State& state) {
     Window w(960, 720);

@@ -241,6 +241,100 @@ TEST_F(ChromapadWindow, SignalsEndTheProgramAtOnce) {
     }
 }
 
+class ChromapadWindowing : public ChromapadWindow {
+protected:
+    void AtTheBar() {
+        Start();
+        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 30, kGrey, kGrey, kGrey) > 500; });
+        X("xdotool key n");
+        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 60, 0, 0, 170) > 1000; });
+    }
+    // What the window manager sends for its close button or Alt+F4.
+    void AskToClose() const {
+        X("python3 '" CHROMAPAD_SOURCE_DIR "/tests/support/send_close.py' " + window_);
+    }
+    static bool Question(const Image& i) { return i.Count(240, 432, 675, 547, 0, 0, 170) > 5000; }
+};
+
+// One close request is one question: "no" leaves the bar alone, every time,
+// and the next request asks again; "yes" ends the program.
+TEST_F(ChromapadWindowing, OneCloseRequestAsksOnce) {
+    AtTheBar();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        AskToClose();
+        Image asked = ShotWhen(Question);
+        ASSERT_TRUE(Question(asked)) << "the question";
+        X("xdotool key n");
+        Image gone = ShotWhen([](const Image& i) { return !Question(i); });
+        EXPECT_FALSE(Question(gone));
+        // A second question would come at once: give it the time to.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_FALSE(Question(Shot())) << "asked twice";
+    }
+    AskToClose();
+    ShotWhen(Question);
+    X("xdotool key y");
+    EXPECT_EQ(WaitExit(app_, 10000), 0) << ReadFile(dir_ / "stderr.txt");
+    EXPECT_EQ(ReadFile(dir_ / "stderr.txt"), "");
+}
+
+// Alt+Enter without a window manager: the window keeps its size, and so does
+// the picture in it, nothing cut off; Alt+Enter again, the same.
+TEST_F(ChromapadWindowing, FullScreenWithoutAWindowManagerKeepsThePictureWhole) {
+    AtTheBar();
+    X("xdotool mousemove --window " + window_ + " 900 700");
+    const Image before = ShotWhen([](const Image& i) { return i.Count(880, 680, 960, 720, 255, 255, 255) > 10; });
+    ASSERT_EQ(before.width, 960);
+    // The caption's yellow box at the bar's right end.
+    ASSERT_GT(before.Count(700, 0, 960, 60, 255, 255, 85), 1000);
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        SCOPED_TRACE(toggle);
+        X("xdotool key alt+Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const Image after = Shot();
+        ASSERT_EQ(after.width, 960);
+        EXPECT_TRUE(after.rgb == before.rgb) << "the picture moved or was cut";
+    }
+}
+
+// After the window is resized the drawn pointer is at once where the
+// desktop's is, by the new layout, without the mouse moving.
+TEST_F(ChromapadWindowing, PointerFollowsTheDesktopsAfterAResize) {
+    AtTheBar();
+    X("xdotool mousemove --window " + window_ + " 300 400");
+    ShotWhen([](const Image& i) { return i.Count(300, 400, 330, 440, 255, 255, 255) > 20; });
+    X("xdotool windowsize " + window_ + " 640 480");
+    const Image small = ShotWhen([](const Image& i) { return i.width == 640 && i.Count(300, 400, 330, 440, 255, 255, 255) > 20; });
+    ASSERT_EQ(small.width, 640);
+    EXPECT_GT(small.Count(300, 400, 330, 440, 255, 255, 255), 20) << "the arrow below right of the hot spot";
+    EXPECT_EQ(small.Count(0, 300, 290, 480, 255, 255, 255), 0) << "nowhere else";
+    EXPECT_GT(small.Count(0, 0, 640, 40, 0, 0, 170), 500) << "the bar at the new size";
+}
+
+// The moving pointer is drawn by its cells alone: after a long way over the
+// bar and the canvas the window shows exactly what a whole redraw shows.
+TEST_F(ChromapadWindowing, AMovingPointerLeavesNoTrail) {
+    AtTheBar();
+    std::string moves = "xdotool";
+    for (int i = 0; i < 120; ++i)
+        moves += " mousemove --window " + window_ + " " + std::to_string(20 + i * 7) + " " +
+                 std::to_string(10 + (i * 13) % 200) + " sleep 0.01";
+    X(moves);
+    X("xdotool mousemove --window " + window_ + " 500 300");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Image moved = Shot();
+    // Unmapped and mapped again, the window is drawn whole.
+    X("xdotool windowunmap --sync " + window_);
+    X("xdotool windowmap --sync " + window_);
+    X("xdotool mousemove --window " + window_ + " 500 300");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Image whole = Shot();
+    ASSERT_EQ(moved.width, 960);
+    EXPECT_GT(moved.Count(500, 300, 530, 340, 255, 255, 255), 20) << "the pointer where the mouse stopped";
+    EXPECT_TRUE(moved.rgb == whole.rgb) << "the moving pointer left something behind";
+}
+
 class ChromapadRescue : public ChromapadWindow {
 protected:
     // Graphics, then Draw's circle from (100, 100) with radius 40, as a hand would.

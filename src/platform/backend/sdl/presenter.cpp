@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/backend/sdl/window_size.h"
 #include "platform/machine/host.h"
 
 namespace sdl {
@@ -33,9 +34,9 @@ Presenter::~Presenter() {
 }
 
 void Presenter::Relayout() {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    view_ = FitViewport(w, h);
+    RealWindowSize(window_, layoutW_, layoutH_);
+    view_ = FitViewport(layoutW_, layoutH_);
+    pictureShown_ = false;
 }
 
 // The surface to draw into: the window's own when it has 32-bit pixels.
@@ -43,7 +44,10 @@ SDL_Surface* Presenter::Target(SDL_Surface* screen) {
     if (screen->w != lastSurfaceW_ || screen->h != lastSurfaceH_) {
         lastSurfaceW_ = screen->w;
         lastSurfaceH_ = screen->h;
-        view_ = FitViewport(screen->w, screen->h);
+        Relayout();
+        // The picture goes where the window really is, inside the surface.
+        if (layoutW_ > screen->w || layoutH_ > screen->h)
+            view_ = FitViewport(std::min(layoutW_, screen->w), std::min(layoutH_, screen->h));
     }
     if (screen->format->BytesPerPixel == 4) return screen;
     if (!staging_ || staging_->w != screen->w || staging_->h != screen->h) {
@@ -61,23 +65,33 @@ void Presenter::TextColours(const SDL_Surface* target, uint32_t* colours) {
     }
 }
 
-void Presenter::Present(bool text, bool cursorOn, int cursorColumn, int cursorRow) {
+void Presenter::Present(bool text, bool cursorOn, int cursorColumn, int cursorRow, bool whole) {
     cursorColumn_ = cursorColumn;
     cursorRow_ = cursorRow;
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return;
     SDL_Surface* target = Target(screen);
     if (!target) return;
+    if (!text && !whole && pictureShown_ &&
+        std::memcmp(shownVideo_, machine::host::VideoMemory(), sizeof shownVideo_) == 0 &&
+        std::memcmp(shownDac_, machine::host::Dac(), sizeof shownDac_) == 0) {
+        PresentPointer(screen, target);
+        return;
+    }
     uint32_t colours[256];
     if (text) {
         RenderText(cursorOn);
         TextColours(target, colours);
+        pictureShown_ = false;
     } else {
         RenderPicture();
         const uint8_t* dac = machine::host::Dac();
         for (int i = 0; i < 256; ++i)
             colours[i] = SDL_MapRGB(target->format, Widen(dac[3 * i]), Widen(dac[3 * i + 1]),
                                     Widen(dac[3 * i + 2]));
+        std::memcpy(shownDac_, dac, sizeof shownDac_);
+        std::memcpy(shownColours_, colours, sizeof shownColours_);
+        pictureShown_ = true;
     }
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     FillBorders(target);
@@ -150,25 +164,78 @@ SDL_Rect Presenter::ScaleInto(SDL_Surface* target, const uint8_t* source, int so
     return SDL_Rect{view_.x + dx0, view_.y + dy0, dx1 - dx0, dy1 - dy0};
 }
 
-// Video memory with the driver's pointer over it (never in video memory itself).
-void Presenter::RenderPicture() {
-    std::memcpy(picture_, machine::host::VideoMemory(), sizeof picture_);
+Presenter::PointerCell Presenter::CurrentPointer() {
+    PointerCell p;
     int x = 0, y = 0, hotX = 0, hotY = 0;
     const uint16_t* screenMask = nullptr;
     const uint16_t* cursorMask = nullptr;
-    if (!machine::host::PointerVisible(x, y, screenMask, cursorMask, hotX, hotY)) return;
+    if (!machine::host::PointerVisible(x, y, screenMask, cursorMask, hotX, hotY)) return p;
+    p.visible = true;
+    p.x = x - hotX;
+    p.y = y - hotY;
+    std::memcpy(p.masks, screenMask, 16 * sizeof(uint16_t));
+    std::memcpy(p.masks + 16, cursorMask, 16 * sizeof(uint16_t));
+    return p;
+}
+
+void Presenter::OverlayPointer(const PointerCell& p) {
+    if (!p.visible) return;
     for (int r = 0; r < 16; ++r) {
-        const int py = y - hotY + r;
+        const int py = p.y + r;
         if (py < 0 || py >= 200) continue;
         for (int c = 0; c < 16; ++c) {
-            const int px = x - hotX + c;
+            const int px = p.x + c;
             if (px < 0 || px >= 320) continue;
             const uint16_t bit = uint16_t(0x8000u >> c);
             uint8_t& pixel = picture_[py * 320 + px];
-            if (!(screenMask[r] & bit)) pixel = 0;
-            if (cursorMask[r] & bit) pixel ^= 15;
+            if (!(p.masks[r] & bit)) pixel = 0;
+            if (p.masks[16 + r] & bit) pixel ^= 15;
         }
     }
+}
+
+// Video memory with the driver's pointer over it (never in video memory itself).
+void Presenter::RenderPicture() {
+    std::memcpy(shownVideo_, machine::host::VideoMemory(), sizeof shownVideo_);
+    std::memcpy(picture_, shownVideo_, sizeof picture_);
+    shownPointer_ = CurrentPointer();
+    OverlayPointer(shownPointer_);
+}
+
+void Presenter::PresentPointer(SDL_Surface* screen, SDL_Surface* target) {
+    const PointerCell now = CurrentPointer();
+    if (now == shownPointer_) return;
+    // The cells in source pixels, cut to the picture: where it was, where it is.
+    SDL_Rect cells[2];
+    int count = 0;
+    for (const PointerCell* p : {static_cast<const PointerCell*>(&shownPointer_), &now}) {
+        if (!p->visible) continue;
+        const int x0 = std::max(p->x, 0), y0 = std::max(p->y, 0);
+        const int x1 = std::min(p->x + 16, 320), y1 = std::min(p->y + 16, 200);
+        if (x0 < x1 && y0 < y1) cells[count++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    for (int i = 0; i < count; ++i)
+        for (int y = cells[i].y; y < cells[i].y + cells[i].h; ++y)
+            std::memcpy(picture_ + y * 320 + cells[i].x, shownVideo_ + y * 320 + cells[i].x, size_t(cells[i].w));
+    OverlayPointer(now);
+    shownPointer_ = now;
+    SDL_Rect rects[2];
+    int shown = 0;
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect& c = cells[i];
+        SDL_Rect r = ScaleInto(target, picture_, 320, 1, shownColours_, 2 * c.x, 2 * (c.x + c.w), 2 * c.y,
+                               2 * (c.y + c.h));
+        if (r.w > 0 && r.h > 0) rects[shown++] = r;
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (shown == 0) return;
+    if (target != screen)
+        for (int i = 0; i < shown; ++i) {
+            SDL_Rect to = rects[i];
+            SDL_BlitSurface(target, &rects[i], screen, &to);
+        }
+    SDL_UpdateWindowSurfaceRects(window_, rects, shown);
 }
 
 // The 80 x 25 text screen as 640 x 400 colour indices.

@@ -24,9 +24,11 @@ public:
     void Relayout();
     const Viewport& View() const { return view_; }
 
-    // The whole window from the machine's display; the text cursor (1-based
-    // cell) drawn when cursorOn.
-    void Present(bool text, bool cursorOn, int cursorColumn, int cursorRow);
+    // The machine's display in the window; the text cursor (1-based cell)
+    // drawn when cursorOn. When only the pointer moved over an unchanged
+    // picture, just its old and new cells are drawn and handed on, unless
+    // whole asks for the whole window (new layout, window exposed).
+    void Present(bool text, bool cursorOn, int cursorColumn, int cursorRow, bool whole = true);
     // Only the text cursor blinked: its cell alone.
     void PresentCursor(bool cursorOn);
 
@@ -39,6 +41,18 @@ private:
     SDL_Rect ScaleInto(SDL_Surface* target, const uint8_t* source, int sourceWidth, int shift,
                        const uint32_t* colours, int x0, int x1, int y0, int y1);
     void RenderPicture();
+    // The driver's pointer as it would be drawn now (visible false: none).
+    struct PointerCell {
+        bool visible = false;
+        int x = 0, y = 0;            // top left of its 16 x 16 cell, source pixels
+        uint16_t masks[32] = {};     // screen mask, then pointer mask
+        bool operator==(const PointerCell&) const = default;
+    };
+    static PointerCell CurrentPointer();
+    // Draws the pointer into picture_, cut to the picture.
+    void OverlayPointer(const PointerCell& p);
+    // Only the pointer changed since the last picture: its two cells.
+    void PresentPointer(SDL_Surface* screen, SDL_Surface* target);
     void RenderText(bool cursorOn);
     void RenderTextCell(const uint8_t* cells, int column, int row, bool cursorOn);
 
@@ -47,6 +61,13 @@ private:
     SDL_Surface* staging_ = nullptr;   // 32-bit pixels when the window has others
     Viewport view_;
     int lastSurfaceW_ = -1, lastSurfaceH_ = -1;
+    int layoutW_ = 0, layoutH_ = 0;    // the window's real size when last laid out
+    // The picture as last shown, without the pointer, with its colours.
+    bool pictureShown_ = false;
+    uint8_t shownVideo_[64000] = {};
+    uint8_t shownDac_[768] = {};
+    uint32_t shownColours_[256] = {};
+    PointerCell shownPointer_;
     int cursorColumn_ = 0, cursorRow_ = 0;
     uint8_t picture_[64000] = {};
     std::vector<uint8_t> textRaster_;

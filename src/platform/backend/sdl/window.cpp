@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/sdl/keymap.h"
@@ -78,6 +79,13 @@ void CatchLostDisplay() {
 
 // ---------------------------------------------------------------- the back end
 
+// SDL is told not to turn closing the last window into a quit of its own.
+#ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
+constexpr bool kNoQuitOnClose = true;
+#else
+constexpr bool kNoQuitOnClose = false;
+#endif
+
 class WindowBackend final : public machine::Backend {
 public:
     WindowBackend(SDL_Window* window, const machine::screen::Glyphs& font) : window_(window), presenter_(window, font) {
@@ -94,7 +102,14 @@ public:
     void Poll(machine::PollKind kind) override {
         if (gDisplayLost) return;
         CheckSignal();
-        bool news = PumpEvents();
+        // Asking the display for events costs a round of system calls: a
+        // program polling in a loop asks it at most once a millisecond.
+        bool news = false;
+        const uint64_t before = NowMs();
+        if (before != lastPumpMs_) {
+            lastPumpMs_ = before;
+            news = PumpEvents();
+        }
         news |= PresentIfDue();
         WarpIfAsked();
         if (news) {
@@ -110,10 +125,17 @@ public:
         // the next frame needs a wake-up only when a change waits to be shown;
         // held keys repeat and the text cursor blinks on their own clocks.
         uint64_t wake = now + (KeyHeld() ? kHeldKeyWaitMs : kMaxIdleWaitMs);
-        if (ChangeWaiting())
-            wake = std::min(wake, nextFrameMs_);
         if (shownText_) wake = std::min(wake, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
         if (kind == machine::PollKind::Retrace) wake = std::min(wake, machine::host::NextRetraceMs(now));
+        // A change (a moving pointer, most often) waits for its frame: sleep
+        // until then, which is far cheaper than waiting on the display, and
+        // take whatever input came with the frame.
+        if (ChangeWaiting() && nextFrameMs_ <= wake) {
+            if (nextFrameMs_ > now) SDL_Delay(uint32_t(nextFrameMs_ - now));
+            // The frame first; the wait after it looks at the display again.
+            lastPumpMs_ = NowMs();
+            return;
+        }
         WaitForEvent(wake > now ? uint32_t(wake - now) : 1);
     }
 
@@ -171,24 +193,37 @@ private:
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, int(std::max<uint32_t>(timeoutMs, 1)))) {
             Handle(event);
+            TakeQueued();  // what came with it
             idlePolls_ = 0;
+            lastPumpMs_ = NowMs();
         }
     }
 
-    // Returns true when any event came.
-    bool PumpEvents() {
+    // The events SDL already holds, without asking the display again.
+    bool TakeQueued() {
         bool any = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             Handle(event);
             any = true;
         }
         return any;
     }
 
+    // Returns true when any event came.
+    bool PumpEvents() {
+        // One look at the display (SDL_PollEvent would look again for each event).
+        SDL_PumpEvents();
+        return TakeQueued();
+    }
+
     void Handle(const SDL_Event& event) {
         switch (event.type) {
-        case SDL_QUIT: machine::host::RequestClose(); break;
+        case SDL_QUIT:
+            // The window's close already asked; SDL may follow it with a quit
+            // of its own, which is the same request.
+            if (!std::exchange(closeTakesQuit_, false)) machine::host::RequestClose();
+            break;
         case SDL_WINDOWEVENT: HandleWindow(event.window); break;
         case SDL_KEYDOWN: HandleKeyDown(event.key); break;
         case SDL_KEYUP: HandleKeyUp(event.key); break;
@@ -211,9 +246,15 @@ private:
 
     void HandleWindow(const SDL_WindowEvent& event) {
         switch (event.event) {
-        case SDL_WINDOWEVENT_CLOSE: machine::host::RequestClose(); break;
+        case SDL_WINDOWEVENT_CLOSE:
+            machine::host::RequestClose();
+            closeTakesQuit_ = !kNoQuitOnClose;
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: Relayout(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+            Relayout();
+            FollowPointer();
+            break;
         case SDL_WINDOWEVENT_EXPOSED: forcePresent_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key and button releases outside the window are never seen.
@@ -314,6 +355,16 @@ private:
         nextFrameMs_ = 0;
     }
 
+    // After a resize the desktop's pointer stayed where it was in the window:
+    // the drawn one goes there at once, by the new layout.
+    void FollowPointer() {
+        if (SDL_GetMouseFocus() == window_) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            MouseTo(x, y);
+        }
+    }
+
     // ------------------------------------------------------------ presenting
 
     // Draws the display when it changed, at most once a display frame.
@@ -332,7 +383,7 @@ private:
         const bool changed =
             forcePresent_ || version != shownVersion_ || text != shownText_ || (text && cursorMoved);
         if (!changed && blink == shownBlink_) return false;
-        if (changed) presenter_.Present(text, blink, cursorColumn, cursorRow);
+        if (changed) presenter_.Present(text, blink, cursorColumn, cursorRow, forcePresent_);
         else presenter_.PresentCursor(blink);
         shownVersion_ = version;
         shownBlink_ = blink;
@@ -350,11 +401,13 @@ private:
     bool shownBlink_ = false, shownText_ = false, forcePresent_ = true;
     int shownCursorColumn_ = 0, shownCursorRow_ = 0;
     int idlePolls_ = 0;
+    uint64_t lastPumpMs_ = ~0ull;
     uint64_t delayClock_ = 0;
     uint16_t buttons_ = 0;
     int mouseX_ = 0, mouseY_ = 0;
     bool dropText_ = false;
     bool fullScreen_ = false;
+    bool closeTakesQuit_ = false;  // a window close was taken; SDL's quit after it is the same
     bool aborted_ = false;
     SDL_Scancode textCode_ = SDL_SCANCODE_UNKNOWN;
     uint8_t textScan_ = 0;
@@ -397,6 +450,10 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
     // tenth under X servers without acceleration.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
+    // One close of the window is one request: no quit event after it.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open the display: ") + SDL_GetError();
         return kNoWindow;
