@@ -119,7 +119,7 @@ TEST(DefinitionsPrint, InverseWithWhiteBackground) {
 
 TEST(DefinitionsPrint, WindowOnly) {
     const std::string window = Target('W') + "key y\nwait 100\nmove 0 0\npress left\nwait 30\nmove 15 7\nwait 30\n"
-                                             "release left\nwait 100\n";
+                                             "vram d.bin\nrelease left\nwait 100\n";
     PrintRun r = RunPrint(window + kLaser + kQuit, Solid(15), "mouse on\n");
     ASSERT_EQ(r.outcome.status, 0) << r.outcome.error;
     EXPECT_TRUE(r.Has("question \"Print a window only?\""));
@@ -129,6 +129,18 @@ TEST(DefinitionsPrint, WindowOnly) {
     for (int i = 0; i < 18; ++i) rows += std::string("\x1b*b2W\xff\xff", 7);
     EXPECT_EQ(out, std::string("\x1b" "E\x1b*t300R\x1b*r1A") + rows + "\x1b*rB\x0c\x1b" "E");
     EXPECT_EQ(r.after, r.before);
+    // While the rectangle is dragged no menu is up: the canvas and the band only.
+    ASSERT_EQ(r.files["d.bin"].size(), 64000u);
+    int changed = 0;
+    for (int i = 0; i < 64000; ++i) {
+        const int x = i % 320, y = i / 320;
+        const bool onBand = x <= 15 && y <= 7 && (x == 0 || x == 15 || y == 0 || y == 7);
+        if (r.files["d.bin"][size_t(i)] != r.before[size_t(i)]) {
+            ++changed;
+            EXPECT_TRUE(onBand) << x << " " << y;
+        }
+    }
+    EXPECT_EQ(changed, 2 * 16 + 2 * 6);
 }
 
 TEST(DefinitionsPrint, WindowOfZeroWidth) {

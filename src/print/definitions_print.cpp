@@ -66,6 +66,9 @@ void WindowCommand() {
         PrintWindowOn = false;
         return;
     }
+    // The bar, the File menu and the submenu are three areas: none stays up
+    // under the rubber band.
+    ui::CloseAllAreas();
     tools::BeginTool();
     for (;;) {
         tools::Poll();

@@ -56,6 +56,8 @@ inline PrintRun RunPrint(const std::string& script, const std::function<void()>&
     run.trace = work.TraceEvents("t.txt");
     if (std::filesystem::is_regular_file(std::filesystem::symlink_status(work.Dir() / "lpt1.prn")))
         run.lpt1 = work.Bytes("lpt1.prn");
+    for (const char* name : {"d.bin"})  // a script's vram step
+        if (work.Exists(name)) run.files[name] = work.Bytes(name);
     return run;
 }
 
