@@ -168,9 +168,12 @@ TEST(ShowDemo, CyclingLeavesColoursZeroAndTheTopTwoAlone) {
     EXPECT_EQ(rainbow[3 * 255], 63);  // the captions' colour is white in the rainbow
 }
 
-// Random is not seeded: two runs draw the same random polygons.
+// Random is not seeded: two runs draw the same random polygons, and the same
+// events at the same virtual times.
 TEST(ShowDemo, TwoRunsDrawTheSameRandomShapes) {
     std::vector<uint8_t> pictures[2];
+    std::vector<std::string> traces[2];
+    int k = 0;
     for (auto& picture : pictures) {
         ScriptRun run;
         // The polygons' cycle begins about 3.9 s after the show starts.
@@ -179,7 +182,10 @@ TEST(ShowDemo, TwoRunsDrawTheSameRandomShapes) {
         const std::vector<long> polygons = Drawn(d.trace, kPolygons);
         ASSERT_EQ(polygons.size(), 1u);
         picture = run.Bytes("v.bin");
+        traces[k++] = run.Lines("t.txt");
     }
+    EXPECT_GT(traces[0].size(), 30u);
+    EXPECT_TRUE(traces[0] == traces[1]);
     ASSERT_EQ(pictures[0].size(), 64000u);
     int lit = 0;
     for (size_t i = 320 * 20; i < 64000; ++i) lit += pictures[0][i] != 0;
@@ -192,7 +198,7 @@ TEST(ShowDemo, TwoRunsDrawTheSameRandomShapes) {
 // the menu bar with the heap as a start without the demo leaves it.
 TEST(ShowDemo, WholePassEndsCleanlyAtTheBar) {
     ScriptRun run;
-    const DemoRun d = PlayDemo(run, "key Space\nwait 20000\nkey Esc\nwait 1000\nvram end.bin\n");
+    const DemoRun d = PlayDemo(run, "key Space\nwait 20000\nkey Esc\nwait 1000\ndac end.dac\n");
     ASSERT_EQ(d.outcome.status, headless::kStatusInputRanOut) << d.outcome.error;
     const std::vector<std::string> marks = {
         "file open \"cartbg.pcx\"",  "file open \"cart1.pcx\"", "file open \"cart8.pcx\"", kLines, kRectangles,
@@ -208,9 +214,12 @@ TEST(ShowDemo, WholePassEndsCleanlyAtTheBar) {
     }
     for (const Event& e : d.trace) EXPECT_EQ(e.text.rfind("message ", 0), std::string::npos) << e.text;
     ScriptRun plain;
-    const headless::Outcome o = plain.Run("key x\nwait 1000\n", shell::ProgramMain);
+    const headless::Outcome o = plain.Run("key x\nwait 1000\ndac end.dac\n", shell::ProgramMain);
     ASSERT_EQ(o.status, headless::kStatusInputRanOut) << o.error;
     EXPECT_EQ(d.memAvail, machine::MemAvail()) << "the demo leaves the heap otherwise";
+    // Start-up writes the working palette back after the demo.
+    EXPECT_EQ(run.Bytes("end.dac"), plain.Bytes("end.dac"));
+    EXPECT_EQ(run.Bytes("end.dac").size(), 768u);
 }
 
 // With the heap nearly full the demo's copy, rotations and scalings find no
