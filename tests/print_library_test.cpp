@@ -568,3 +568,26 @@ TEST(RasterPasses, BadAreas) {
         EXPECT_TRUE(out.empty());
     }
 }
+
+// The counters as the macros see them inside a pass: I counts the rows from
+// 1, S is the number of rows, so a byte-format S fails once there are 300.
+TEST(RasterPasses, CountersInsideAPass) {
+    RecordSpec s;
+    s.kind = 'F';
+    s.sequences[4] = "<I3>";
+    Bytes out = PrintArea(s, 0, 0, 7, 2, 1000, 1000, 2, [](Picture& p) { p.Fill(15); });
+    EXPECT_EQ(Str(out), "001\xff" "002\xff" "003\xff");
+    RecordSpec big;
+    big.kind = 'F';
+    big.sequences[2] = "<SB>";
+    big.sequences[4] = "R";
+    uint16_t error = 0;
+    Bytes none = PrintArea(big, 0, 0, 7, 299, 1000, 1000, 2, [](Picture& p) { p.Fill(15); }, &error);
+    EXPECT_EQ(error, print::kPrnBadValue);  // 300 rows
+    EXPECT_TRUE(none.empty());
+    RecordSpec fits = big;
+    Bytes some = PrintArea(fits, 0, 0, 7, 254, 1000, 1000, 2, [](Picture& p) { p.Fill(15); }, &error);
+    EXPECT_EQ(error, 0);                    // 255 rows still go out as one byte
+    ASSERT_EQ(some.size(), 1u + 255u * 2u);
+    EXPECT_EQ(some[0], 255);
+}
