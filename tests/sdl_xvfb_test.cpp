@@ -98,6 +98,9 @@ struct Image {
     }
 };
 
+// The 16 text colours and the default palette as the window shows them.
+constexpr int kGrey = 170;  // text colour 7, 42 of 63
+
 class ChromapadWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -151,6 +154,15 @@ protected:
         ASSERT_FALSE(window_.empty()) << "no window: " << ReadFile(dir_ / "stderr.txt");
     }
 
+    // Started, past the title screen with `answer` (any key but y starts
+    // without the demo), the menu bar on the screen.
+    void AtTheBar(const char* answer = "n") {
+        Start();
+        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 30, kGrey, kGrey, kGrey) > 500; });
+        X(std::string("xdotool key ") + answer);
+        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 60, 0, 0, 170) > 1000; });
+    }
+
     Image Shot() const {
         const std::string png = (dir_ / "shot.png").string(), raw = (dir_ / "shot.rgb").string();
         X("import -window " + window_ + " " + png);
@@ -181,8 +193,6 @@ protected:
     std::string window_;
 };
 
-// The 16 text colours and the default palette as the window shows them.
-constexpr int kGrey = 170;  // text colour 7, 42 of 63
 
 TEST_F(ChromapadWindow, TitleKeyPointerClickAndQuit) {
     Start();
@@ -243,12 +253,6 @@ TEST_F(ChromapadWindow, SignalsEndTheProgramAtOnce) {
 
 class ChromapadWindowing : public ChromapadWindow {
 protected:
-    void AtTheBar() {
-        Start();
-        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 30, kGrey, kGrey, kGrey) > 500; });
-        X("xdotool key n");
-        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 60, 0, 0, 170) > 1000; });
-    }
     // What the window manager sends for its close button or Alt+F4.
     void AskToClose() const {
         X("python3 '" CHROMAPAD_SOURCE_DIR "/tests/support/send_close.py' " + window_);
@@ -339,10 +343,7 @@ class ChromapadRescue : public ChromapadWindow {
 protected:
     // Graphics, then Draw's circle from (100, 100) with radius 40, as a hand would.
     void DrawCircle() {
-        Start();
-        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 30, kGrey, kGrey, kGrey) > 500; });
-        X("xdotool key x");
-        ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 60, 0, 0, 170) > 1000; });
+        AtTheBar("x");
         for (const char* key : {"C", "C", "Return"}) {
             X(std::string("xdotool key ") + key);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
