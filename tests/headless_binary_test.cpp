@@ -69,3 +69,55 @@ TEST(ScriptBinary, SignalsStopTheProgramAndKeepTheTrace) {
 }
 
 }  // namespace
+
+namespace {
+
+// `end` waits for the program to end; the outputs after it show the final
+// state, the closing screen included, which an output before it cannot.
+TEST(ScriptBinary, EndTakesTheOutputsAfterItFromTheFinalState) {
+    testing_support::ScriptRun run;
+    int status = run.RunBinary("key n\nwait 1500\nkey F\nkey Q\nkey Enter\nwait 50\nkey y\ntext before.txt\n"
+                               "end\ntext closing.txt\nvram final.bin\ntrace late.txt\n");
+    EXPECT_EQ(status, 0) << run.StdErr();
+    auto closing = run.TextScreen("closing.txt");
+    ASSERT_EQ(closing.size(), 25u);
+    auto said = [](const std::vector<std::string>& screen) {
+        for (const auto& line : screen)
+            if (line.find("Thank you for painting") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(said(closing)) << "the closing screen";
+    EXPECT_FALSE(said(run.TextScreen("before.txt"))) << "taken while the program still ran";
+    EXPECT_EQ(run.Bytes("final.bin").size(), 64000u);
+    EXPECT_TRUE(run.Exists("late.txt"));
+}
+
+// A program that still waits for input at `end` gives the status of input
+// that ran out, and the outputs after it are still written.
+TEST(ScriptBinary, EndWhileTheProgramWaitsIsInputRunOut) {
+    testing_support::ScriptRun run;
+    int status = run.RunBinary("idle 2000\nkey n\nwait 1500\nend\ntext last.txt\n");
+    EXPECT_EQ(status, headless::kStatusInputRanOut);
+    EXPECT_NE(run.StdErr().find("ran out of input"), std::string::npos) << run.StdErr();
+    EXPECT_EQ(run.TextScreen("last.txt").size(), 25u);
+}
+
+TEST(ScriptBinary, EndIsFollowedByOutputsOnly) {
+    struct Case {
+        const char* script;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"end\nkey x\n", "line 2: only output steps may follow 'end'\n"},
+        {"end\nwait 10\n", "line 2: only output steps may follow 'end'\n"},
+        {"end\nvram v.bin\nend\n", "line 3: 'end' a second time\n"},
+        {"end now\n", "line 1: 'end' takes 0 argument(s)\n"},
+    };
+    for (const Case& c : cases) {
+        testing_support::ScriptRun run;
+        EXPECT_EQ(run.RunBinary(c.script), headless::kStatusScriptError) << c.script;
+        EXPECT_EQ(run.StdErr(), std::string("chromapad-script: ") + c.says) << c.script;
+    }
+}
+
+}  // namespace

@@ -115,6 +115,9 @@ private:
         while (next_ < script_.steps.size()) {
             if (!PreviousSeen()) return;
             const Step& s = script_.steps[next_];
+            // Nothing more to give: what follows waits for the program's end,
+            // and a program still reading input is waited on as after the last step.
+            if (s.kind == StepKind::End) break;
             // Where the program (or a driver reset) put the pointer is where
             // the next press happens, as with a real mouse that did not move.
             int wx, wy;

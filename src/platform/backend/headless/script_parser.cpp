@@ -142,6 +142,11 @@ struct Line {
             throw ParseError{where + "'" + t[0] + "' takes " + std::to_string(n - 1) + " argument(s)"};
     }
     void Add(Step s) {
+        if (!script.steps.empty() && script.steps.back().kind == StepKind::End && s.kind < StepKind::Screenshot)
+            throw ParseError{where + "only output steps may follow 'end'"};
+        if (s.kind == StepKind::End)
+            for (const Step& before : script.steps)
+                if (before.kind == StepKind::End) throw ParseError{where + "'end' a second time"};
         s.line = lineNo;
         script.steps.push_back(s);
         stepsStarted = true;
@@ -286,6 +291,14 @@ void WaitStep(Line& l) {
     l.Add(s);
 }
 
+// The program's end: outputs after it are taken from the final state.
+void EndStep(Line& l) {
+    l.Need(1);
+    Step s;
+    s.kind = StepKind::End;
+    l.Add(s);
+}
+
 // ---- output steps
 
 void ScreenshotStep(Line& l) {
@@ -327,6 +340,7 @@ constexpr StepName kSteps[] = {
     {"release", false, true, ReleaseStep},
     {"click", false, true, ClickStep},
     {"wait", false, false, WaitStep},
+    {"end", false, false, EndStep},
     {"screenshot", false, false, ScreenshotStep},
     {"vram", false, false, VramStep},
     {"dac", false, false, DacStep},

@@ -15,8 +15,9 @@ namespace headless {
 constexpr uint64_t kIdleAfterScriptMs = 30ull * 1000ull;
 constexpr uint64_t kKeyGapMs = 20;
 
-// Output kinds come last: the player tells them apart by that.
-enum class StepKind { Key, Move, Press, Release, Wait, Screenshot, Vram, Dac, Text, Trace };
+// Output kinds come last: the player tells them apart by that. End waits for
+// the program to end; only output steps may follow it.
+enum class StepKind { Key, Move, Press, Release, Wait, End, Screenshot, Vram, Dac, Text, Trace };
 
 struct Step {
     StepKind kind = StepKind::Key;
