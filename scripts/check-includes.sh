@@ -1,7 +1,8 @@
 #!/bin/bash
 # Lists every #include in src/ that runs against the program's layer order
-# (README, Layout), and every include of a back end or of the machine's
-# private headers from the program. Exit status 1 when it lists anything.
+# (README, Layout), every include of a back end or of the machine's private
+# headers from the program, and source files that share a name. Exit status 1
+# when it lists anything.
 #
 #   1 devices/                                          ground
 #   2 canvas/ | ui/                                     side by side
@@ -82,5 +83,11 @@ while IFS= read -r file; do
     done < "$file"
 done < <(find src -name '*.cpp' -o -name '*.h' | sort)
 
-if [ "$found" = 0 ]; then echo "includes follow the layer order"; fi
+# No two source files share a name, whatever their folders.
+while IFS= read -r name; do
+    echo "$name: more than one source file of this name: $(find src -name "$name" | sort | tr '\n' ' ')"
+    found=1
+done < <(find src -name '*.cpp' -printf '%f\n' | sort | uniq -d)
+
+if [ "$found" = 0 ]; then echo "includes follow the layer order; no two source files share a name"; fi
 exit "$found"
