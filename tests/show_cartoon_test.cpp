@@ -288,3 +288,28 @@ TEST(ShowCartoon, BadControlFilesEndAtTheNextKey) {
         }
     }
 }
+
+// A key at any moment of a show (a picture, a pause, the pass's end) ends it
+// once the next picture is drawn: nothing is opened later than one pause after
+// the key, and the menu bar comes back.
+TEST(ShowCartoon, KeyAtAnyMomentEndsTheShowAfterTheNextPicture) {
+    for (int at = 0; at <= 1500; at += 100) {
+        SCOPED_TRACE(at);
+        ScriptRun run;
+        Put(run, "bg.pcx", SolidPcx(320, 200, 7, 11));
+        Put(run, "f1.pcx", SolidPcx(40, 40, 8, 11));
+        Put(run, "f2.pcx", SolidPcx(40, 40, 9, 11));
+        run.WriteFile("show.lst", "bg.pcx\r\n f1.pcx\r\n f2.pcx\r\n");
+        const ShowRun r = PlayShow(run, Type("show.lst"), Type("0.3"),
+                                   "wait " + std::to_string(at) + "\nkey x\nwait 2000\n");
+        EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+        const std::vector<long> first = r.Times(Open("bg.pcx"));
+        ASSERT_FALSE(first.empty());
+        long lastOpen = 0;
+        for (const Event& e : r.trace)
+            if (e.text.rfind("file open \"", 0) == 0) lastOpen = e.ms;
+        // The key comes `at` ms after the prompts, within a pause of 300 ms.
+        EXPECT_LE(lastOpen - first[0], at + 300 + 40);
+        EXPECT_GE(r.Count("text 243 13 2 0 0 \"CPAD 1.10\""), 2) << "not back at the menu bar";
+    }
+}
