@@ -672,6 +672,25 @@ TEST(EditZoom, KeyboardAlone) {
     EXPECT_TRUE(SameButTheArrow(r.run.restored, expected, 45, 54));
 }
 
+// Keys typed without a pause, right behind the Enter that picks the window
+// or stamps a piece: each reaches the command.
+TEST(EditKeyboard, KeysTypedAheadReachTheCommand) {
+    const EditRun zoom = RunEdit("wait 20\n" + kZoom4 + "key Enter\nkey Esc\nkey y\nwait 50\n", {}, "mouse off\n");
+    EXPECT_EQ(zoom.run.outcome.status, headless::kStatusInputRanOut) << zoom.run.outcome.error;
+    EXPECT_EQ(zoom.questions, std::vector<std::string>{"\"Image OK?\""});
+    EXPECT_TRUE(zoom.run.Has("answer yes"));
+    // (0, 0), then 2 + ... + 10 down and 1 + ... + 18 right: (171, 54).
+    const std::string toStart = "key Down\n" + Keys("Down", 9) + Keys("Right", 18);
+    const EditRun paste = RunEdit("wait 20\n" + kCopy + toStart + "key Enter\n" + Keys("Down", 4) +
+                                      "key Enter\nkey y\nwait 50\n" + kPaste + "key Enter\nkey Left\nkey Left\n"
+                                      "key Enter\nkey Esc\nwait 50\n",
+                                  {}, "mouse off\n");
+    EXPECT_EQ(paste.run.outcome.status, headless::kStatusInputRanOut) << paste.run.outcome.error;
+    // Stamped at home, then 1 + 2 to the left.
+    const Piece piece = Cut(paste.run.start, 171, 54, 171, 64);
+    EXPECT_TRUE(SameButTheArrow(paste.run.restored, Put(Put(paste.run.start, piece, 171, 54), piece, 168, 54), 168, 54));
+}
+
 // No room for the screen copy: the message, and the canvas untouched.
 TEST(EditZoom, WithoutRoomForTheScreenCopy) {
     const EditRun r = RunEdit(kZoom4 + "key Enter\nwait 50\n",
