@@ -94,6 +94,9 @@ bool PointerVisible(int& x, int& y, const uint16_t*& screenMask, const uint16_t*
                     int& hotX, int& hotY);
 // Bumped whenever video memory, the DAC, the text screen or the pointer changed.
 uint64_t DisplayVersion();
+// Bytes sent to the printer and serial ports so far: a program that sends is
+// at work between its polls, not waiting for input.
+uint64_t PortBytesSent();
 
 // ---- running
 // The folder for Settings::dataDir: CHROMAPAD_DATA_DIR, else PREFIX/share/chromapad

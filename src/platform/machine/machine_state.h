@@ -146,6 +146,7 @@ struct State {
     std::map<uint32_t, SearchState> searches;
     uint32_t nextSearchCookie = 1;
     std::array<PortCapture, 7> ports{};  // LPT1-3, COM1-4
+    uint64_t portBytesSent = 0;          // every port, since power-on
 
     int32_t randSeed = 0;
     bool closeRequested = false;

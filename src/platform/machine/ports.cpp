@@ -55,6 +55,7 @@ bool CaptureOut(int port, const uint8_t* data, size_t n) {
     }
     if (n && std::fwrite(data, 1, n, pc.file) != n) return false;
     pc.jobBytes += uint32_t(n);
+    S().portBytesSent += n;
     return true;
 }
 
@@ -158,3 +159,9 @@ void Int14(Registers& r) {
 }
 
 }  // namespace machine::detail
+
+namespace machine::host {
+
+uint64_t PortBytesSent() { return detail::S().portBytesSent; }
+
+}  // namespace machine::host

@@ -112,6 +112,11 @@ public:
         }
         news |= PresentIfDue();
         WarpIfAsked();
+        // A print asks for a key after every row: it is busy, not idle.
+        if (const uint64_t sent = machine::host::PortBytesSent(); sent != portBytesSeen_) {
+            portBytesSeen_ = sent;
+            news = true;
+        }
         if (news) {
             idlePolls_ = 0;
             return;
@@ -401,6 +406,7 @@ private:
     bool shownBlink_ = false, shownText_ = false, forcePresent_ = true;
     int shownCursorColumn_ = 0, shownCursorRow_ = 0;
     int idlePolls_ = 0;
+    uint64_t portBytesSeen_ = 0;
     uint64_t lastPumpMs_ = ~0ull;
     uint64_t delayClock_ = 0;
     uint16_t buttons_ = 0;
