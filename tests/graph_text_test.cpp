@@ -322,7 +322,7 @@ protected:
         TextTest::TearDown();
         fs::remove_all(dir);
     }
-    void UseDir() { detail::HostFontDir() = dir.string(); }
+    void UseDir() { machine::host::SetFontDir(dir); }
 };
 
 TEST_F(FontFilesTest, MissingFontIsReportedAndAnotherOneDraws) {

@@ -104,6 +104,26 @@ TEST_F(DosTest, BareDataNamesFallBackToTheDataDirectory) {
     EXPECT_EQ(DosOpen("font.chr", kOpenWrite, h), 2) << "only for reading";
 }
 
+TEST_F(DosTest, SystemFontFilesComeWholeFromTheFontFolderByBareName) {
+    fs::create_directory(data / "x" / "fonts");
+    std::ofstream(data / "x" / "fonts" / "glyphs.jhf", std::ios::binary) << std::string(5000, 'g') + "end";
+    host::SetFontDir(data / "x" / "fonts");
+    struct Case { const char* name; bool found; };
+    const Case cases[] = {
+        {"glyphs.jhf", true},
+        {"fonts/glyphs.jhf", false},    // a bare name only
+        {"..\\glyphs.jhf", false},
+        {"missing.jhf", false},
+    };
+    for (const Case& c : cases) {
+        std::string text = "old";
+        EXPECT_EQ(ReadSystemFontFile(c.name, text), c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(text, std::string(5000, 'g') + "end") << c.name;
+        }
+    }
+}
+
 TEST_F(DosTest, FindFirstWildcardsAndAttributes) {
     EXPECT_EQ(Find("*.*", 0), (std::vector<std::string>{"B.PCX"}));
     EXPECT_EQ(Find("*.*", 63), (std::vector<std::string>{"B.PCX", "PICS"}));

@@ -104,8 +104,5 @@ constexpr uint16_t kAspectX = 8333, kAspectY = 10000;
 
 // Text state that the core must reset.
 void ResetFonts();
-// Where font files are looked for after the current and data directories
-// (Debian's hershey-fonts-data); tests point it elsewhere.
-std::string& HostFontDir();
 
 }  // namespace graph::detail

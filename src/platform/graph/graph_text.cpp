@@ -16,8 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/graph/graph.h"
@@ -32,13 +30,6 @@ namespace {
 
 constexpr const char* kFontFiles[5] = {nullptr, "rowmant.jhf", "rowmans.jhf", "futural.jhf",
                                        "gothiceng.jhf"};
-constexpr const char* kDefaultHostFontDir = "/usr/share/hershey-fonts/";
-
-// After the current and data folders: $CHROMAPAD_FONT_DIR, else Debian's folder.
-std::string DefaultHostFontDir() {
-    const char* env = std::getenv("CHROMAPAD_FONT_DIR");
-    return env && *env ? std::string(env) : std::string(kDefaultHostFontDir);
-}
 constexpr int kBaseLine = 9;
 constexpr int kCapUnits = 21;
 constexpr int kAscentUnits = 25;   // brackets and the like reach this high
@@ -55,17 +46,6 @@ bool ReadDosFile(const char* name, std::string& out) {
         if (out.size() > (1u << 20)) break;   // no glyph file is this large
     }
     machine::DosClose(h);
-    return true;
-}
-
-bool ReadHostFile(const char* name, std::string& out) {
-    std::string dir = HostFontDir();
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    std::ifstream in(dir + name, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
     return true;
 }
 
@@ -130,7 +110,8 @@ bool EnsureLoaded(int16_t font) {
     std::string text;
     if (!ReadDosFile(kFontFiles[font], text)) {
         text.clear();
-        if (!ReadHostFile(kFontFiles[font], text)) return false;
+        // After the current and data folders: the fonts the system provides.
+        if (!machine::ReadSystemFontFile(kFontFiles[font], text)) return false;
     }
     for (auto& g : f.glyphs) g = GlyphData{};
     f.present = ParseGlyphs(text, f) > 0;
@@ -290,13 +271,7 @@ void TraceText(int32_t x, int32_t y, std::string_view text) {
 
 namespace detail {
 
-std::string& HostFontDir() {
-    static std::string dir = DefaultHostFontDir();
-    return dir;
-}
-
 void ResetFonts() {
-    HostFontDir() = DefaultHostFontDir();
     for (auto& f : S().fonts) {
         f.tried = false;
         f.present = false;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/machine/machine_state.h"
@@ -639,6 +641,21 @@ std::string GetCurrentDir() {
     }
     return out;
 }
+
+bool ReadSystemFontFile(std::string_view name, std::string& out) {
+    EnsureReset();
+    if (!IsBareName(name)) return false;
+    std::ifstream in(S().fontDir / std::string(name), std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+namespace host {
+
+void SetFontDir(const std::filesystem::path& dir) { S().fontDir = dir; }
+
+}  // namespace host
 
 uint16_t ChDir(std::string_view path) {
     EnsureReset();

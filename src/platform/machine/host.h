@@ -120,6 +120,10 @@ std::string RunRescue();
 // failures); Run returns it. Only from inside Run.
 [[noreturn]] void Abort(int status);
 
+// Where ReadSystemFontFile looks: $CHROMAPAD_FONT_DIR, else Debian's
+// hershey-fonts folder, from every Reset on; tests point it elsewhere.
+void SetFontDir(const std::filesystem::path& dir);
+
 // ---- tracing and captured output
 void SetTraceSink(std::function<void(uint64_t ms, const std::string& event)> sink);
 

@@ -117,6 +117,10 @@ void FSplit(std::string_view path, std::string& dir, std::string& name, std::str
 // True when the name (its last component, extension ignored) is a DOS device.
 bool IsDeviceName(std::string_view name);
 std::string GetCurrentDir();          // DOS form, e.g. "C:\PICTURES"
+// The stroked fonts the system provides beside DOS's folders: the whole file
+// of that bare name in the machine's font folder, for the graphics library
+// when neither the current nor the data folder holds it. False when missing.
+bool ReadSystemFontFile(std::string_view name, std::string& out);
 uint16_t ChDir(std::string_view path); // 3 when there is no such directory
 
 // ---------------------------------------------------------------- run time

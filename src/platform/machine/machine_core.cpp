@@ -112,6 +112,8 @@ void Reset(const Settings& settings) {
     State& s = *gState;
     DosShutdown();
     s.settings = settings;
+    const char* fontEnv = std::getenv("CHROMAPAD_FONT_DIR");
+    s.fontDir = fontEnv && *fontEnv ? fontEnv : "/usr/share/hershey-fonts";
     if (!s.running) {
         TheDefaultClock().Restart();
         s.backend = &TheDefaultClock();

@@ -142,6 +142,7 @@ struct State {
     HeapState heap;
 
     DosState dos;
+    std::filesystem::path fontDir;       // the system's stroked fonts (ReadSystemFontFile)
     std::array<DosHandleEntry, 20> handles{};
     std::map<uint32_t, SearchState> searches;
     uint32_t nextSearchCookie = 1;
