@@ -172,6 +172,22 @@ TEST_F(PaletteTest, CyclingInTheDemoStopsOnTheFrameBudget) {
     EXPECT_FALSE(machine::KeyPressed());
 }
 
+// The caller's own stop (the shell's mouse button) is asked after each step.
+int stopAsked = 0;
+TEST_F(PaletteTest, CyclingStopsWhenTheCallersTestSaysSo) {
+    canvas::BuildRainbowPalette();
+    canvas::Palette source;
+    canvas::ReadDacPalette(source);
+    for (int steps : {1, 4, 9}) {
+        stopAsked = steps;
+        canvas::CyclePalette(source, 1, 254, 0, [] { return --stopAsked == 0; });
+        EXPECT_EQ(stopAsked, 0);
+        // The last step showed shift steps - 1.
+        for (int i = 1; i <= 253; ++i) ASSERT_EQ(Dac(i), Of(source.entry[(i + steps - 1) % 256])) << steps << " " << i;
+    }
+    EXPECT_FALSE(machine::KeyPressed());
+}
+
 TEST_F(PaletteTest, GreyViewTwiceRestoresTheColoursShown) {
     canvas::BuildRainbowPalette();
     std::array<uint8_t, 768> before;

@@ -150,6 +150,37 @@ TEST(MenuTree, MouseDragAndReleaseChoosesTheItem) {
     EXPECT_EQ(shell::DrawState.arrowWidth, 3);
 }
 
+// A key pressed while the left button drags over a pull-down's items is
+// dropped: the menu stays, letting go over Quit still asks, and the key does
+// not answer the question. Off the items (the menu's margin) a key still
+// gives the menu up.
+TEST(MenuTree, AKeyInADragOverTheItemsIsDropped) {
+    struct Case {
+        const char* key;
+        int keyY;       // where the pointer is when the key comes
+        bool asked;     // the Quit question comes
+    };
+    const Case cases[] = {
+        {"Q", 40, true}, {"Esc", 40, true}, {"y", 60, true}, {"Enter", 40, true}, {"F5", 78, true},
+        {"Q", 20, false},  // the top margin, above the first item
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " at y " + std::to_string(c.keyY));
+        const std::string script = "move 20 10\npress left\nwait 30\nmove 30 " + std::to_string(c.keyY) +
+                                   "\nwait 30\nkey " + c.key + "\nwait 30\nmove 30 78\nwait 30\nrelease left\n"
+                                   "wait 200\nkey n\nwait 100\n";
+        ShellRun r = RunShell(script, [] {
+            shell::CommandFilter = [](int16_t title, int16_t item) { return title == 1 && item == 6; };
+            shell::MainLoop();
+        });
+        ExpectBackAtBar(r);
+        EXPECT_EQ(r.Has("question \"Quit the program?\""), c.asked);
+        if (c.asked) {
+            EXPECT_TRUE(r.Has("answer no")) << "the key in the drag answered nothing";
+        }
+    }
+}
+
 TEST(MenuTree, SlidingAlongTheBarOpensEachPullDownInTurn) {
     ShellRun r = RunShell("move 15 8\npress left\nwait 30\nmove 43 8\nwait 30\nmove 72 8\nwait 30\nmove 100 8\nwait 30\nrelease left\nwait 50\n");
     ExpectBackAtBar(r);

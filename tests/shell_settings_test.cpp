@@ -349,3 +349,43 @@ TEST(ShellSettings, ApplyAndResetLineStyle) {
     EXPECT_EQ(reset.pattern, 0xFFFF);
     EXPECT_EQ(reset.thickness, 1);
 }
+
+// scReen "cyclE": the working colours turn through entries 1 to 254 until a
+// key (read and dropped: F opens no menu) or a mouse button; then the colours
+// and the picture are as before, the bar back on it.
+TEST(ShellCycle, TurnsTheColoursUntilAKeyOrAButtonAndPutsThemBack) {
+    struct Case {
+        const char* first;
+        const char* stop;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"", "key F\n", "a key"},
+        {"", "key Right\n", "an extended key"},
+        {"", "click left 200 150\n", "a click"},
+        {"key R\nkey G\nkey Enter\nwait 500\n", "key x\n", "in the grey view, which stays grey"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellRun r = RunShell(std::string("wait 30\n") + c.first +
+                              "dac before.bin\nvram bar.bin\nkey R\nkey E\nkey Enter\nwait 300\ndac turning.bin\n"
+                              "wait 100\ndac turned.bin\n" + std::string(c.stop) + "wait 2000\ndac after.dac\nvram after.vram\n");
+        ExpectBackAtBar(r);
+        const Bytes& before = r.files["before.bin"];
+        ASSERT_EQ(before.size(), 768u);
+        const Bytes& turning = r.files["turning.bin"];
+        const Bytes& turned = r.files["turned.bin"];
+        ASSERT_EQ(turning.size(), 768u);
+        EXPECT_FALSE(turning == before);
+        EXPECT_FALSE(turned == turning) << "still turning";
+        // Entries 0 and 255 keep their colours while the rest turn.
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(turning[k], before[k]);
+            EXPECT_EQ(turning[765 + k], before[765 + k]);
+        }
+        EXPECT_TRUE(r.files["after.dac"] == before) << "the colours are back";
+        ASSERT_EQ(r.files["after.vram"].size(), 64000u);
+        EXPECT_TRUE(r.files["after.vram"] == r.files["bar.bin"]) << "the picture and the bar as before";
+        EXPECT_EQ(r.Count("text 23 31 2 0 15 \"Load\""), 0) << "the key opened the File menu";
+    }
+}

@@ -135,7 +135,7 @@ void BuildRainbowPalette() {
     SetDacRamp(219, 37, 0, 63, 63, 63, 63, 63);
 }
 
-void CyclePalette(const Palette& source, uint8_t start, int16_t count, uint16_t stepDelay) {
+void CyclePalette(const Palette& source, uint8_t start, int16_t count, uint16_t stepDelay, bool (*alsoStop)()) {
     if (count < 1) return;
     uint8_t shift = 0;
     uint32_t steps = 0;
@@ -155,6 +155,7 @@ void CyclePalette(const Palette& source, uint8_t start, int16_t count, uint16_t 
         machine::Delay(stepDelay);
         if (shell::DemoFlag && uint32_t(FrameDelay) <= (uint32_t(stepDelay) + 50u) * steps) return;
         if (machine::KeyPressed()) return;
+        if (alsoStop && alsoStop()) return;
     }
 }
 

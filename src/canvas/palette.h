@@ -61,9 +61,10 @@ void SetDacRamp(uint8_t start, uint8_t count, int16_t r1, int16_t g1, int16_t b1
 // The demo's palette: seven ramps over all 256 entries.
 void BuildRainbowPalette();
 // Rotates source through DAC entries start.. (count - 1 of them), one index a
-// step, until a key is waiting (left in the buffer) or, in the demo, the
-// frame's time is used up.
-void CyclePalette(const Palette& source, uint8_t start, int16_t count, uint16_t stepDelay);
+// step, until a key is waiting (left in the buffer), alsoStop (when given)
+// answers true after a step, or, in the demo, the frame's time is used up.
+void CyclePalette(const Palette& source, uint8_t start, int16_t count, uint16_t stepDelay,
+                  bool (*alsoStop)() = nullptr);
 // The grey view: grey saves the colours shown into WorkingPalette and shows
 // them as greys; otherwise WorkingPalette is written back in colour. Returns
 // the panel colour as above. (Its menu entry's caption holds the view's state.)

@@ -5,6 +5,8 @@
 
 #include "canvas/palette.h"
 #include "devices/input.h"
+#include "devices/mouse.h"
+#include "devices/pointer.h"
 #include "edit/area_transforms.h"
 #include "edit/clipboard.h"
 #include "edit/screen_commands.h"
@@ -15,6 +17,7 @@
 #include "shell/set_commands.h"
 #include "show/cartoon.h"
 #include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
 #include "print/definitions_print.h"
 #include "print/laserjet.h"
 #include "print/print_menus.h"
@@ -41,6 +44,28 @@ void GreyToggle() {
     const bool grey = ui::ItemText(ScreenMenu, 7) == kGreyCaption;
     ui::scheme.panelColour = canvas::GreyView(grey);
     ui::SetItemText(ScreenMenu, 7, grey ? kColourCaption : kGreyCaption);
+}
+
+// scReen item 8: the working colours turn through entries 1 to 254, 20 ms a
+// step as in the demo, until a key (read and dropped) or a mouse button; then
+// they are shown as before (in grey when the grey view is on).
+void CycleColours() {
+    devices::WaitRelease(1);
+    ui::CloseTopArea(statusWord);  // the pull-down
+    ui::CloseTopArea(statusWord);  // and the bar: the whole picture turns
+    canvas::CyclePalette(*canvas::WorkingPalette, 1, 254, 20, [] {
+        devices::ReadMouseState();
+        return devices::MouseButtons != 0;
+    });
+    if (machine::KeyPressed()) {
+        if (machine::ReadKey() == 0) machine::ReadKey();  // an extended key's second code
+    } else {
+        devices::WaitAllReleased();
+    }
+    // Cycling leaves the toolkit's panel colour as it was: the colours are too.
+    const bool grey = ui::ItemText(ScreenMenu, 7) != kGreyCaption;
+    static_cast<void>(grey ? canvas::WriteGreyPalette(*canvas::WorkingPalette)
+                           : canvas::WritePaletteSlow(*canvas::WorkingPalette));
 }
 
 enum class After { Close, Self };
@@ -109,7 +134,7 @@ const DispatchEntry kDispatch[] = {
     {6, 5, [] { edit::FlipCommand(true); }, After::Close},
     {6, 6, edit::InvertScreenCommand, After::Close},
     {6, 7, GreyToggle, After::Self},
-    {6, 8, nullptr /* colour cycling */, After::Self},
+    {6, 8, CycleColours, After::Self},
     {6, 9, [] { show::ShrinkScreen(2, 2); /* asks for its scales */ }, After::Self},
     {6, 10, show::SlideShow, After::Self},
 };

@@ -72,13 +72,20 @@ int16_t MouseChoice(MenuRecord& menu) {
             ClearHighlight(menu);
             HighlightItem(menu, under);
         }
-        // A key while the button is held gives up the menu, on the items or off them.
         devices::PollEvent();
+        if (under > 0) {
+            // Over an item the menu follows the mouse alone: a key pressed in
+            // the drag is dropped (it must not close the menu, nor answer what
+            // the chosen item asks), and letting go here chooses the item.
+            keyEvent.pressed = false;
+            if (!LeftDown()) return under;
+            continue;
+        }
+        // Off the items (margins, separators, disabled items) a key gives up the menu.
         if (keyEvent.pressed) {
             ClearHighlight(menu);
             return -1;
         }
-        if (under > 0 && !LeftDown()) return under;
     }
 }
 
