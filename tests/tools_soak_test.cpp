@@ -556,3 +556,18 @@ TEST(ToolsSoak, EditingCommandsWithANearlyFullHeap) {
         ExpectCleanEnd(s, "editing, room " + std::to_string(room));
     }
 }
+
+// The same through the machine's heap setting: start-up takes its buffers,
+// and the zoom view's 64000-byte copy and the clipboard find little room.
+TEST(ToolsSoak, EditingCommandsWithASmallHeapSetting) {
+    ShellRun idle = RunShell("wait 50\n", [] { MenusOnly(); });
+    const uint32_t used = 400u * 1024u - idle.memAtStart;
+    for (uint32_t room : {6000u, 40000u, 70000u}) {
+        const std::string session = Session(room + 7, {.avoidYes = true, .editing = true}).Build(15000);
+        SoakResult s = Soak(session, "heap " + std::to_string(used + room) + "\nems off\n", 0, true);
+        ExpectCleanEnd(s, "editing, heap room " + std::to_string(room));
+        if (room < 64000) {
+            EXPECT_GT(s.run.Count("message \"Not enough memory to save image.\""), 0) << room;
+        }
+    }
+}
