@@ -412,3 +412,25 @@ TEST(FileSelector, MovedDialogWorksAtItsNewPlace) {
     ASSERT_EQ(v.size(), 64000u);
     EXPECT_NE(v[199 * 320 + 319], b.run.start[199 * 320 + 319]) << "the hint box reaches the corner";
 }
+
+// A run that ends while the stand-by box is up (Ctrl-C, a signal) leaves no
+// box behind for the next start: its RemoveStandBy puts back nothing of the
+// areas that run saved.
+TEST(FileSelector, StandByOfAnEndedRunIsForgottenAtTheNextStart) {
+    ShellRun first = RunShell("wait 20\nkey Ctrl-C\n", [] {
+        ui::ShowStandBy("Sorting");
+        for (;;) devices::PollEvent();   // Ctrl-C ends the program here
+    });
+    EXPECT_EQ(first.outcome.status, shell::kExitDriverOrBreak) << first.outcome.error;
+    int before = -1, after = -1;
+    ShellRun second = RunShell("wait 20\n", [&] {
+        int16_t status = 0;
+        ui::SaveArea(ui::Rect{10, 10, 60, 40}, status);
+        before = ui::AreaCount();
+        ui::RemoveStandBy();
+        after = ui::AreaCount();
+    });
+    EXPECT_EQ(second.outcome.status, 0) << second.outcome.error;
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, before);
+}

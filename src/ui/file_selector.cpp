@@ -482,6 +482,8 @@ void ShowStandBy(std::string_view message) {
     graph::SetColor(colour);
 }
 
+void InitFileSelector() { standBy = StandBy{}; }
+
 void RemoveStandBy() {
     if (!standBy.shown) return;
     int16_t status = 0;

@@ -52,6 +52,9 @@ std::string_view FileListName(const FileList& list, int16_t i);
 // A framed box in the middle of the screen with message and "stand by" under
 // it, saving what it covers; RemoveStandBy puts that back.
 void ShowStandBy(std::string_view message);
+// Unit start: no stand-by box on the screen, even when the last run ended
+// while one was up (InitToolkit).
+void InitFileSelector();
 void RemoveStandBy();
 
 }  // namespace ui

@@ -11,6 +11,7 @@
 #include "platform/machine/machine.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
+#include "ui/file_selector.h"
 #include "ui/pointer_shape.h"
 #include "ui/scroll_bar.h"
 
@@ -34,6 +35,7 @@ void InitToolkit() {
     InitAreaStack();
     InitPointerShape();
     InitScrollBars();
+    InitFileSelector();
     devices::hooks.BreakHook = GM_close;
 }
 
