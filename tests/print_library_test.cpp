@@ -591,3 +591,41 @@ TEST(RasterPasses, CountersInsideAPass) {
     ASSERT_EQ(some.size(), 1u + 255u * 2u);
     EXPECT_EQ(some[0], 255);
 }
+
+// Y grows by the pass's advance after each band or row, and starts from 0
+// at each print; X stays 0.
+TEST(RasterPasses, AdvanceOfY) {
+    struct Case { uint8_t kind; uint8_t band; uint16_t vres, feed; int16_t y2; std::string sent; };
+    const Case cases[] = {
+        {'D', 8, 72, 216, 23, "0,0;24,0;48,0;"},    // bands of 8 at 72 dpi in 1/216 inch
+        {'D', 8, 72, 0, 23, "0,0;1,0;2,0;"},        // no feed units: 1
+        {'F', 1, 300, 300, 2, "0,0;1,0;2,0;"},
+        {'F', 1, 150, 300, 2, "0,0;2,0;4,0;"},
+    };
+    for (const Case& c : cases) {
+        RecordSpec s;
+        s.kind = c.kind;
+        s.bandHeight = c.band;
+        s.columnBits = c.band;
+        s.vres = c.vres;
+        s.feedUnits = c.feed;
+        s.sequences[4] = "<Y>,<X>;";
+        uint16_t error = 99;
+        LibRun r = RunLibrary(Table({BuildRecord(s)}), [&] {
+            picture.Fill(0);
+            for (int n = 0; n < 2; ++n) {  // OUT.BIN keeps the second print, which starts at 0 again
+                print::PrnOpen("OUT.BIN", 1);
+                print::PrnSetScale(1000, 1000);
+                print::PrnSetShading(2);
+                print::PrnPrintArea(0, 0, 7, c.y2);
+                error = print::PrnError();
+                print::PrnClose(false);
+            }
+        });
+        EXPECT_EQ(error, 0);
+        std::string frames;
+        for (uint8_t b : r.out)
+            if (b == ',' || b == ';' || (b >= '0' && b <= '9')) frames += char(b);
+        EXPECT_EQ(frames, c.sent) << c.kind << " " << c.vres;
+    }
+}
