@@ -420,3 +420,45 @@ TEST(DialogsText, BoxesDrawInTheToolkitsFontAndKeepTheCallers) {
         EXPECT_TRUE(found) << c.text;
     }
 }
+
+// A message or a question too long for the screen is cut to fit, ending in
+// "...": the box stays on the screen and a message's close box can be clicked.
+TEST(DialogsMessage, TooLongATextIsCutAndTheBoxStaysOnTheScreen) {
+    const std::string name(60, 'W');
+    const std::string texts[] = {"Load failed: C:\\PICTURES\\" + name + ".PCX", std::string(255, 'x'), "Short one"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 20));
+        ShellRun r = RunShell("wait 20\nkey Enter\n", [&] { ui::MessageBox(text); });
+        ExpectPictureBack(r);
+        EXPECT_EQ(r.Count("message \"" + text.substr(0, 9)), 1);
+        if (text.find('\\') == std::string::npos) {
+            EXPECT_TRUE(r.Has("message \"" + text + "\"")) << "the trace keeps the whole message";
+        }
+        const bool cut = text.size() > 40;
+        std::string drawn;
+        for (const auto& e : r.trace)
+            if (e.rfind("text ", 0) == 0 && e.find(cut ? "...\"" : "\"" + text + "\"") != std::string::npos) drawn = e;
+        ASSERT_FALSE(drawn.empty()) << "the title as drawn";
+        int x = -1, y = -1;
+        std::sscanf(drawn.c_str(), "text %d %d", &x, &y);
+        EXPECT_GE(x, 0);
+        auto mark = DrawnAt(r, "!");
+        ASSERT_GE(mark.first, 2) << "the close box is on the screen";
+        // A click on the close box closes it.
+        r = RunShell("wait 20\nmove " + std::to_string(mark.first + 1) + " " + std::to_string(mark.second - 3) +
+                         "\npress left\nwait 30\nrelease left\nwait 1200\n",
+                     [&] { ui::MessageBox(text); });
+        ExpectPictureBack(r);
+        EXPECT_TRUE(r.Has("beep 444 50"));
+        // Nothing was drawn right of the screen: the "D" mark ends the bar inside it.
+        auto right = DrawnAt(r, "D");
+        EXPECT_GT(right.first, mark.first);
+        EXPECT_LE(right.first + 8, 319 - 3);
+    }
+    // A question: cut as well, inside its box.
+    ShellRun r = RunShell("wait 20\nkey n\n", [] { ui::AskYesNo(std::string(80, 'Q') + "?"); });
+    ExpectPictureBack(r);
+    bool cut = false;
+    for (const auto& e : r.trace) cut = cut || (e.rfind("text 83 122 ", 0) == 0 && e.find("...\"") != std::string::npos);
+    EXPECT_TRUE(cut);
+}

@@ -39,7 +39,9 @@ bool AskYesNo(std::string_view question) {
     ToolkitText toolkitText;
     if (machine::Tracing()) machine::Trace("question " + machine::TraceQuote(question));
     const int16_t maxX = graph::GetMaxX();
-    int32_t length = static_cast<int32_t>(question.size());
+    // The question is written from x 83: one too long for the screen is cut.
+    const std::string asked = FitText(question, maxX - 83 - 2);
+    int32_t length = static_cast<int32_t>(asked.size());
     int32_t x2 = length < 9 ? 170 : static_cast<int32_t>(TextWidthOf("W")) * length + 90;
     // A long question still fits on the screen (the area must cover the box).
     Rect box{80, 120, static_cast<int16_t>(std::min<int32_t>(x2, maxX)), 153};
@@ -67,7 +69,7 @@ bool AskYesNo(std::string_view question) {
     graph::MoveTo(127, 137);
     ShowText("No");
     graph::MoveTo(83, 122);
-    ShowText(question);
+    ShowText(asked);
     graph::SetTextJustify(graph::LeftText, graph::BottomText);
     devices::ShowPointer();
     devices::SetMousePos(94, 142);
@@ -127,7 +129,9 @@ void MessageBox(std::string_view text) {
     MenuRecord box;
     int16_t status = 0;
     NewMenu(1, box, status);
-    std::string shown(ShortStringPart(text));
+    // The box is as wide as its title: a title too long for the screen is cut,
+    // so that the box and its close box stay on it.
+    std::string shown = FitText(text, graph::GetMaxX() - toolkit.shadowDX - 2 * scheme.marginX);
     box.title = shown;
     std::string item = "(enter or mouse button)";
     if (shown.size() > item.size()) item = std::string((shown.size() - item.size()) / 2, ' ') + item;

@@ -164,6 +164,13 @@ uint16_t TextWidthOf(std::string_view text) { return graph::TextWidth(ShortStrin
 
 void ShowText(std::string_view text) { graph::OutText(ShortStringPart(text)); }
 
+std::string FitText(std::string_view text, int32_t width) {
+    std::string fitted(ShortStringPart(text));
+    if (int32_t{TextWidthOf(fitted)} <= width) return fitted;
+    while (!fitted.empty() && int32_t{TextWidthOf(fitted + "...")} > width) fitted.pop_back();
+    return fitted + "...";
+}
+
 ToolkitText::ToolkitText() {
     graph::TextSettingsType t;
     graph::GetTextSettings(t);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ui/rect.h"
@@ -55,6 +56,9 @@ void Beep(uint16_t frequency, uint16_t milliseconds);
 // TextWidth and OutText of a text of at most 255 characters.
 uint16_t TextWidthOf(std::string_view text);
 void ShowText(std::string_view text);
+// text as it fits in width pixels: whole, or its longest beginning that fits
+// with "..." after it (so that a box holding it stays on the screen).
+std::string FitText(std::string_view text, int32_t width);
 
 // While it lives, text is measured and drawn in the toolkit's own setting
 // (the small font, horizontal, 1:1), whatever the caller had chosen; the
