@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "print/definitions_print.h"
+#include "print/printer_library.h"
 #include "print_record_support.h"
 #include "support/print_support.h"
 
@@ -257,4 +258,22 @@ TEST(DefinitionsPrint, LaserjetAsksFirst) {
     ASSERT_EQ(r.outcome.status, 0) << r.outcome.error;
     EXPECT_TRUE(r.Has("question \"Print on LaserJet printer ?\""));
     EXPECT_TRUE(r.lpt1.empty());
+}
+
+// Sequence 0 failing leaves the device open: the command closes it (no
+// eject) before the message, so prints do not use up the DOS handles.
+TEST(DefinitionsPrint, OpeningSequenceThatFails) {
+    RecordSpec s;
+    s.sequences = {{0, "open<XZ>"}, {1, "close"}, {6, "eject"}};
+    const std::string table = Table({BuildRecord(s)});
+    std::string script;
+    for (int i = 0; i < 25; ++i) script += kDotmatrix.substr(0, kDotmatrix.size() - 10) + "key Enter\nwait 100\n";
+    PrintRun r = RunPrint(script + kQuit, Solid(15), "", [&](testing_support::ScriptRun& w) { WriteTable(w, table); });
+    ASSERT_EQ(r.outcome.status, 0) << r.outcome.error;
+    EXPECT_EQ(r.Count("message \"Error PRINTER.DAT =>Supplied value not usable\""), 25);
+    EXPECT_FALSE(print::PrnIsOpen());
+    std::string expected;
+    for (int i = 0; i < 25; ++i) expected += "openclose";
+    EXPECT_EQ(Str(r.lpt1), expected);
+    EXPECT_EQ(r.after, r.before);
 }

@@ -107,7 +107,11 @@ void PrintWithDefinitions(int16_t record) {
     PrnOpen("LPT1", record);
     PrnSetAbortCheck(KeyWaiting);
     if (PrnError() != 0) {
-        ShowPrinterMessage("Error PRINTER.DAT =>");
+        // Sequence 0 may fail with the device already open: it is closed (no
+        // eject), or every such print would keep a DOS handle.
+        const std::string text = PrnErrorText();
+        if (PrnIsOpen()) PrnClose(false);
+        ui::MessageBox("Error PRINTER.DAT =>" + text);
     } else if (record == 3 && (PrnSetResolution(300, 300), PrnError() != 0)) {
         PrnClose(false);
         ShowPrinterMessage("Error PRINTER.DAT =>");

@@ -381,6 +381,7 @@ void PrnSetResolution(uint16_t horizontal, uint16_t vertical) {
 }
 
 uint16_t PrnError() { return Prn.error; }
+bool PrnIsOpen() { return Prn.printerOpen; }
 void PrnClearError() { Prn.error = 0; }
 
 std::string PrnErrorText() { return Prn.error < 18 ? kErrorTexts[Prn.error] : "Unknown printer error"; }

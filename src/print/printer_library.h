@@ -63,6 +63,8 @@ void PrnSetAbortCheck(AbortCheck check);
 // Stores the resolution and sends sequence 9.
 void PrnSetResolution(uint16_t horizontal, uint16_t vertical);
 uint16_t PrnError();
+// The device is open (PrnOpen got as far as sequence 0, until PrnClose).
+bool PrnIsOpen();
 void PrnClearError();
 std::string PrnErrorText();
 // Thousandths of a dot per pixel, each kept within 100..10000.
