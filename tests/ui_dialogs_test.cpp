@@ -462,3 +462,37 @@ TEST(DialogsMessage, TooLongATextIsCutAndTheBoxStaysOnTheScreen) {
     for (const auto& e : r.trace) cut = cut || (e.rfind("text 83 122 ", 0) == 0 && e.find("...\"") != std::string::npos);
     EXPECT_TRUE(cut);
 }
+
+// With the area stack full a dialog cannot save what it covers: it is drawn
+// and answers all the same, and closing it puts back none of its caller's
+// areas, which all come back whole afterwards.
+TEST(DialogsMemory, AFullAreaStackLeavesTheCallersAreasAlone) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::function<void()> dialog;
+    };
+    std::string entered;
+    int16_t front = -1;
+    const Case cases[] = {
+        {"yes/no", "key n\n", [] { ui::AskYesNo("Go on?"); }},
+        {"message box", "key Enter\n", [] { ui::MessageBox("Nothing to say"); }},
+        {"entry line", "key Enter\n", [&] { entered = "7"; ui::InputLine("Enter:", entered, entered); }},
+        {"picker", "wait 200\nclick left 21 175\n", [&] { shell::OpenColourPicker(front, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int callerAreas = -1;
+        ShellRun r = RunShell(std::string("wait 20\n") + c.script + "wait 500\n", [&] {
+            int16_t status = 0;
+            ui::SaveArea(ui::Rect{0, 0, 319, 199}, status);
+            for (int i = 1; i < ui::kAreaRecords - 1; ++i) ui::SaveArea(ui::Rect{int16_t(i), 0, int16_t(i), 0}, status);
+            ASSERT_EQ(ui::AreaCount(), ui::kAreaRecords - 1);
+            c.dialog();
+            callerAreas = ui::AreaCount();
+        });
+        EXPECT_EQ(r.outcome.status, 0) << r.outcome.error;
+        EXPECT_EQ(callerAreas, ui::kAreaRecords - 1);
+        EXPECT_TRUE(r.restored == r.start) << "the caller's whole-screen area came back";
+    }
+}

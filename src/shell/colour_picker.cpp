@@ -138,6 +138,7 @@ bool PickerHitTest(int16_t x, int16_t y, int16_t& target) {
 void OpenColourPicker(int16_t& target, bool isFront) {
     int16_t status = 0;
     const ui::Rect* panels[] = {&PickerLayout.colourPanel, &PickerLayout.patternPanel, &PickerLayout.linePanel};
+    const int before = ui::AreaCount();
     for (const ui::Rect* panel : panels) ui::KeepArea(*panel, status);
     pickerOpen = true;
     DrawPicker();
@@ -160,9 +161,7 @@ void OpenColourPicker(int16_t& target, bool isFront) {
         if (machine::KeyPressed()) break;
         machine::Delay(1);
     }
-    ui::RestoreArea(status);
-    ui::RestoreArea(status);
-    ui::RestoreArea(status);
+    ui::RestoreAreasDownTo(before);
     pickerOpen = false;
 }
 

@@ -319,6 +319,11 @@ void CloseAllAreas() {
     graph::SetColor(colour);
 }
 
+void RestoreAreasDownTo(int count) {
+    int16_t status = 0;
+    while (AreaCount() > count) RestoreArea(status);
+}
+
 int AreaCount() {
     int count = 0;
     for (int i = 1; i < areaStack.index && i <= kAreaRecords; ++i) {

@@ -63,6 +63,9 @@ void RestoreArea(int16_t& status);
 void CloseTopArea(int16_t& status);
 // RestoreArea until the stack is empty, drawing colour kept.
 void CloseAllAreas();
+// Puts back the areas saved since the stack held `count` areas, newest first:
+// a box closes only what it saved itself (nothing, when the stack was full).
+void RestoreAreasDownTo(int count);
 // Number of areas on the stack (tests, GM_close).
 int AreaCount();
 

@@ -27,11 +27,6 @@ struct Mark {
     uint8_t old;
 };
 
-// Puts back the areas saved since the stack held `count`, newest first.
-void RestoreDownTo(int count) {
-    int16_t status = 0;
-    while (AreaCount() > count) RestoreArea(status);
-}
 
 }  // namespace
 
@@ -52,6 +47,7 @@ bool AskYesNo(std::string_view question) {
 
     keyEvent.pressed = false;
     devices::SetMousePos(160, 100);
+    const int before = AreaCount();
     KeepArea(box, status);
     devices::HidePointer();
     graph::SetTextJustify(graph::LeftText, graph::TopText);
@@ -113,7 +109,7 @@ bool AskYesNo(std::string_view question) {
     FillRect(answer ? yesCell : noCell, 15);
     devices::ShowPointer();
     machine::Delay(100);
-    RestoreArea(status);
+    RestoreAreasDownTo(before);
     devices::HidePointer();
     for (auto it = marks.rbegin(); it != marks.rend(); ++it) graph::PutPixel(it->x, it->y, it->old);
     devices::ShowPointer();
@@ -156,7 +152,7 @@ void MessageBox(std::string_view text) {
         SubmenuChoice(box, chosen, true);
     }
     // Title bar and box.
-    RestoreDownTo(before);
+    RestoreAreasDownTo(before);
     devices::WaitRelease(1);
     FreeMenu(box);
     keyEvent.pressed = false;

@@ -234,6 +234,7 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
                static_cast<int16_t>(std::min<int32_t>(box.y2 + toolkit.shadowDY, maxY))};
     uint16_t colour = graph::GetColor();
     int16_t status = 0;
+    const int before = AreaCount();
     KeepArea(saved, status);
     devices::HidePointer();
     graph::SetWriteMode(graph::CopyPut);
@@ -253,7 +254,7 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
     EditLine(left, static_cast<int16_t>(top + lh), 2, 0, maxLen, true, result,
              static_cast<uint16_t>(scheme.panelColour), static_cast<uint16_t>(scheme.textColour), false);
     keyEvent.pressed = false;
-    RestoreArea(status);
+    RestoreAreasDownTo(before);
     devices::WaitRelease(1);
     graph::SetColor(colour);
     if (machine::Tracing()) machine::Trace("entered " + machine::TraceQuote(result));
