@@ -18,7 +18,7 @@ uint16_t EmsFrame = 0;
 uint8_t EmsVersion = 0;
 uint16_t EmsHandleCount = 0;
 uint8_t EmsError = 0;
-std::string EmsErrorText;
+ui::ShortString EmsErrorText;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/shared_types.h"
+
 namespace devices {
 
 extern bool EmsPresent;          // driver found and its status call succeeded
@@ -14,7 +16,7 @@ extern uint16_t EmsFrame;        // page frame segment: physical pages at 0, 400
 extern uint8_t EmsVersion;       // driver version (BCD, e.g. 40h)
 extern uint16_t EmsHandleCount;  // open handles at start-up
 extern uint8_t EmsError;         // AH of the last call, 0 success
-extern std::string EmsErrorText; // text of the last non-zero status
+extern ui::ShortString EmsErrorText; // text of the last non-zero status
 
 // Start values (nothing present, no error).
 void InitEms();

@@ -16,8 +16,8 @@
 
 namespace pcx {
 
-std::string LoadName = kNoFileName;
-std::string SaveName = kNoFileName;
+ui::ShortString LoadName = kNoFileName;
+ui::ShortString SaveName = kNoFileName;
 int16_t PcxModeIndex = -1;
 bool SlideShowRunning = false;
 uint8_t PcxWorkBuffer[kPcxWorkBufferSize];

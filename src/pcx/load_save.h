@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "devices/shared_types.h"
+
 namespace pcx {
 
 // ---- state of the load and save commands, for the whole run
-extern std::string LoadName;     // the Load prompt's default; after a choice the full name; "*.pcx" at start
-extern std::string SaveName;     // where Save writes; exactly "*.pcx" means no name yet
+extern ui::ShortString LoadName;     // the Load prompt's default; after a choice the full name; "*.pcx" at start
+extern ui::ShortString SaveName;     // where Save writes; exactly "*.pcx" means no name yet
 extern int16_t PcxModeIndex;     // the codec's display mode, -1 until chosen at start-up
 extern bool SlideShowRunning;    // set by the slide show: loads then leave the panel colour alone
 constexpr uint16_t kPcxWorkBufferSize = 20000;

@@ -64,13 +64,23 @@ struct PcxState {
     DisplayMode table[kPcxModeCount];
 };
 
-PcxState state;
-uint8_t builtInBuffer[kPcxBuiltInSize + kPcxSpare];
-
-void FillTable() {
+// What InitPcx sets: no mode selected, the built-in buffer, the mode table
+// filled from kModes. Constant, so the module starts in it with no constructor.
+constexpr PcxState StartState() {
+    PcxState s{};
+    s.selectedMode = -1;
+    s.modeCheck = 1;
+    s.fileHandle = -1;
+    s.workBuffer = nullptr;
+    s.readLength = kPcxBuiltInSize;
+    s.bufferFilePos = 0;
+    s.bufferValid = 0;
+    s.readersInstalled = false;
+    s.writersInstalled = false;
+    s.tempSerial = 0;
     for (int i = 0; i < kPcxModeCount; ++i) {
         const ModeEntry& e = kModes[i];
-        DisplayMode& m = state.table[i];
+        DisplayMode& m = s.table[i];
         m = DisplayMode{};
         m.index = uint8_t(i);
         m.biosMode = e.biosMode;
@@ -83,11 +93,11 @@ void FillTable() {
         m.pageSize = e.pageSize;
         m.paletteKind = e.paletteKind;
     }
+    return s;
 }
 
-struct StartValues {
-    StartValues() { InitPcx(); }
-} startValues;
+constinit PcxState state = StartState();
+uint8_t builtInBuffer[kPcxBuiltInSize + kPcxSpare];
 
 uint8_t* Buffer() { return state.workBuffer ? state.workBuffer : builtInBuffer; }
 
@@ -350,19 +360,7 @@ int16_t WriteAndClose(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t pa
 
 }  // namespace
 
-void InitPcx() {
-    state.selectedMode = -1;
-    state.modeCheck = 1;
-    state.fileHandle = -1;
-    state.workBuffer = nullptr;
-    state.readLength = kPcxBuiltInSize;
-    state.bufferFilePos = 0;
-    state.bufferValid = 0;
-    state.readersInstalled = false;
-    state.writersInstalled = false;
-    state.tempSerial = 0;
-    FillTable();
-}
+void InitPcx() { state = StartState(); }
 
 int16_t PcxSetWorkBuffer(void* buffer, uint16_t size) {
     if (size == 0) {

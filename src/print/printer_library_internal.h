@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "devices/shared_types.h"
 #include "platform/machine/machine.h"
 #include "print/printer_library.h"
 #include "print/printer_record.h"
@@ -39,7 +40,7 @@ struct PrnLibrary {
     uint16_t waitTicks = 60;
     AbortCheck abortCheck = nullptr;
     PixelReader reader = nullptr;
-    std::string tableFile;
+    ui::ShortString tableFile;
     uint8_t record[kRecordBytes] = {};
     // derived when the record is loaded
     uint8_t bytesPerColumn = 0, padBytes = 0, planes = 1;

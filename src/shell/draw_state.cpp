@@ -6,8 +6,8 @@
 
 namespace shell {
 
-DrawStateRecord DrawState;
-PickerLayoutRecord PickerLayout;
+constinit DrawStateRecord DrawState{};
+constinit PickerLayoutRecord PickerLayout{};
 
 void InitDrawState() {
     DrawState = DrawStateRecord{};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/shared_types.h"
 #include "ui/rect.h"
 
 namespace shell {
@@ -15,7 +16,7 @@ struct DrawStateRecord {
     uint16_t lineStyle = 0;          // 0 solid, 1 dotted, 2 center, 3 dashed, 4 user pattern
     uint16_t lineThickness = 1;      // 1 or 3
     uint16_t linePattern = 0xFFFF;   // bits used when lineStyle is 4
-    std::string linePatternText = "63000";
+    ui::ShortString linePatternText = "63000";
     uint16_t fillPattern = 1;        // library fill pattern 0..11
     bool filled = false;             // closed shapes drawn filled
     int16_t brushShape = 0;          // 0 square, 1 ellipse, 2 solid square, 3 solid ellipse
@@ -27,10 +28,10 @@ struct DrawStateRecord {
     int16_t textVertical = 0;        // 0 left to right, 1 bottom to top
     int16_t arrowSize = 15;
     int16_t arrowWidth = 5;
-    std::string arrowSizeText = "10";   // the entry line shows what was typed last
-    std::string arrowWidthText = "3";
-    std::string scaleXText = "2";    // where the scale entries of scaleXy and Shrink start;
-    std::string scaleYText = "2";    //   neither entry changes them
+    ui::ShortString arrowSizeText = "10";   // the entry line shows what was typed last
+    ui::ShortString arrowWidthText = "3";
+    ui::ShortString scaleXText = "2";    // where the scale entries of scaleXy and Shrink start;
+    ui::ShortString scaleYText = "2";    //   neither entry changes them
 };
 extern DrawStateRecord DrawState;
 

@@ -62,7 +62,7 @@ void BuildSettingsMenus() {
 
 void ArrowCommand(int16_t which) {
     const bool size = which == 0;
-    std::string& text = size ? DrawState.arrowSizeText : DrawState.arrowWidthText;
+    ui::ShortString& text = size ? DrawState.arrowSizeText : DrawState.arrowWidthText;
     ui::InputLine(size ? "Enter arrow size: 0..100" : "Enter arrow line width : 1..50", text, text);
     int32_t value = 0;
     if (WholeInRange(text, size ? 0 : 1, size ? 100 : 50, value)) {
@@ -78,7 +78,7 @@ void LineStyleCommand() {
     DrawState.lineStyle = static_cast<uint16_t>(k <= 5 ? k - 1 : k - 6);
     DrawState.lineThickness = k <= 5 ? 1 : 3;
     if (DrawState.lineStyle == 4) {
-        std::string& text = DrawState.linePatternText;
+        ui::ShortString& text = DrawState.linePatternText;
         ui::InputLine("Enter line pattern value [0..64000]", text, text);
         int32_t value = 0;
         if (WholeInRange(text, 0, 64000, value)) DrawState.linePattern = static_cast<uint16_t>(value);

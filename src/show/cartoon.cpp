@@ -19,8 +19,8 @@
 
 namespace show {
 
-std::string CartoonListName = "cartoon.lst";
-std::string SlideDelayText = "0.1";
+ui::ShortString CartoonListName = "cartoon.lst";
+ui::ShortString SlideDelayText = "0.1";
 
 namespace {
 

@@ -3,15 +3,15 @@
 // The demo runs both with fixed values instead of questions.
 #pragma once
 
-#include <string>
+#include "devices/shared_types.h"
 
 namespace show {
 
 // Kept from one show to the next (InitSlideShow sets the start values):
 // CartoonListName  the control file's name, edited in place by its prompt
 // SlideDelayText   the pause between pictures in seconds, as typed
-extern std::string CartoonListName;
-extern std::string SlideDelayText;
+extern ui::ShortString CartoonListName;
+extern ui::ShortString SlideDelayText;
 
 // Program start: "cartoon.lst" and "0.1".
 void InitSlideShow();

@@ -67,7 +67,6 @@ void RestoreTextDefaults() {
 void TextTool() {
     BeginTool();
     ui::InputLine("Enter text:          ", Tools.textToolText, Tools.textToolText);
-    if (Tools.textToolText.size() > 255) Tools.textToolText.resize(255);
 
     const auto& ds = shell::DrawState;
     graph::GetTextSettings(SavedText);

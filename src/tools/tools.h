@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/shared_types.h"
+
 namespace tools {
 
 // Shape kinds, as the command dispatch passes them and CommitShape takes them.
@@ -30,7 +32,7 @@ constexpr int kPolygonCapacity = 200;
 struct ToolsState {
     int16_t radiusX, radiusY;                    // the last circle rubber band (circle, arc)
     Point16 polygonVertices[kPolygonCapacity];   // polygon tool and demo
-    std::string textToolText;                    // the text tool's last entry (<= 255 chars)
+    ui::ShortString textToolText;                // the text tool's last entry
     uint16_t xAsp, yAsp;                         // the library's aspect ratio pair
 };
 extern ToolsState Tools;

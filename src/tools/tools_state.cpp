@@ -4,7 +4,7 @@
 
 namespace tools {
 
-ToolsState Tools;
+constinit ToolsState Tools{};
 
 void InitTools() {
     Tools.radiusX = 0;

@@ -532,4 +532,11 @@ bool AskFileName(std::string& name) {
     return true;
 }
 
+bool AskFileName(ShortString& name) {
+    std::string text(name);
+    const bool chosen = AskFileName(text);
+    name = text;
+    return chosen;
+}
+
 }  // namespace ui

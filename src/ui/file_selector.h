@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "devices/shared_types.h"
+
 namespace ui {
 
 constexpr int16_t MaxFileEntries = 350;   // most entries one list holds
@@ -30,6 +32,8 @@ struct FileList {
 // false with name emptied (the selector was left without a choice) or holding
 // the typed text (nothing matched it).
 bool AskFileName(std::string& name);
+// The same for the state records' fixed-size names.
+bool AskFileName(ShortString& name);
 
 // The dialog over the entries matching specification, titled directory.
 // status 0 with name the chosen entry; -1 with name unchanged when nothing

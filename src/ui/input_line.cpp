@@ -260,6 +260,12 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
     if (machine::Tracing()) machine::Trace("entered " + machine::TraceQuote(result));
 }
 
+void InputLine(std::string_view prompt, ShortString& result, std::string_view defaultText) {
+    std::string text;
+    InputLine(prompt, text, defaultText);
+    result = text;
+}
+
 void AskIntegers(std::string_view prompt1, std::string_view prompt2, std::string_view default1,
                  std::string_view default2, int16_t& first, int16_t& second) {
     AskOne(prompt1, default1, first, ParseInteger);

@@ -6,11 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "devices/shared_types.h"
+
 namespace ui {
 
 // A box with the prompt and an entry line starting as defaultText; result gets
 // the edited text. result and defaultText may be the same string.
 void InputLine(std::string_view prompt, std::string& result, std::string_view defaultText);
+// The same for the state records' fixed-size texts.
+void InputLine(std::string_view prompt, ShortString& result, std::string_view defaultText);
 
 // The editing engine: text is edited in place, at most maxLen characters. The
 // first printable key replaces the whole text; Esc puts back the text given at

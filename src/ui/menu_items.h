@@ -26,7 +26,7 @@ struct MenuRecord {
     Rect titleBar, titleLeft, titleRight;     // titleLeft is the close box
     Rect highlight;
     int16_t current = 1;                      // kept between runs
-    std::string title;                        // empty: no title bar
+    ShortString title;                        // empty: no title bar
     int16_t count = 0;
     uint8_t hotChar[kMenuItems + 1] = {};     // explicit hot keys; this program sets none
     uint8_t hotScan[kMenuItems + 1] = {};
