@@ -270,6 +270,14 @@ TEST_F(GraphTest, SetUpAnswers) {
     CloseGraph();
 }
 
+TEST_F(GraphTest, DriverNamesAreMatchedOnTheir255FirstCharacters) {
+    const std::string base(255, 'N');
+    const int16_t first = InstallUserDriver(base, nullptr);
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(InstallUserDriver(base + "tail", nullptr), first);
+    EXPECT_NE(InstallUserDriver(base.substr(1), nullptr), first);
+}
+
 TEST_F(GraphTest, InitGraphLibraryStartsClean) {
     const int16_t first = InstallUserDriver("VGA256", nullptr);
     InstallUserDriver("OTHER", nullptr);

@@ -231,7 +231,7 @@ void InitGraphLibrary() {
 int16_t InstallUserDriver(std::string_view name, DetectFunc detect) {
     State& s = S();
     for (int i = 0; i < s.driverCount; ++i) {
-        if (s.drivers[i].name == name) {
+        if (s.drivers[i].Name() == name.substr(0, kDriverNameMax)) {
             s.drivers[i].detect = detect;
             return int16_t(kFirstUserDriver + i);
         }
@@ -240,7 +240,12 @@ int16_t InstallUserDriver(std::string_view name, DetectFunc detect) {
         SetResult(grError);
         return grError;
     }
-    s.drivers[s.driverCount] = DriverSlot{std::string(name), detect};
+    DriverSlot& slot = s.drivers[s.driverCount];
+    slot = DriverSlot{};
+    name = name.substr(0, kDriverNameMax);
+    name.copy(slot.name, name.size());
+    slot.nameLength = uint8_t(name.size());
+    slot.detect = detect;
     return int16_t(kFirstUserDriver + s.driverCount++);
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/graph/graph.h"
 
@@ -17,15 +17,23 @@ constexpr int kPixels = kWidth * kHeight;
 // A clipping window in screen coordinates, inclusive.
 struct ClipRect { int32_t x1, y1, x2, y2; };
 
+// Fixed-size records throughout, so the library's one global State needs no
+// constructor or destructor at start-up.
+constexpr size_t kDriverNameMax = 255;   // a longer name is cut
+
 struct DriverSlot {
-    std::string name;
+    uint8_t nameLength = 0;
+    char name[kDriverNameMax + 1] = {};
     DetectFunc detect = nullptr;
+    std::string_view Name() const { return {name, nameLength}; }
 };
 
 struct GlyphData {
     int8_t left = 0, right = 0;
-    // Pairs of coordinates; kPenUp in the x slot lifts the pen.
-    std::vector<int8_t> points;
+    // Pairs of coordinates; kPenUp in the x slot lifts the pen. They lie in
+    // the font's points block.
+    const int8_t* points = nullptr;
+    uint16_t pointCount = 0;
 };
 constexpr int8_t kPenUp = -128;
 
@@ -33,6 +41,7 @@ struct FontData {
     bool tried = false;    // a load was attempted
     bool present = false;  // the file was found and held glyphs
     GlyphData glyphs[96];
+    int8_t* points = nullptr;   // heap block of every glyph's points; ResetFonts frees it
 };
 
 struct State {

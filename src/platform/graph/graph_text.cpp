@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_internal.h"
@@ -55,6 +56,8 @@ bool ReadDosFile(const char* name, std::string& out) {
 int ParseGlyphs(const std::string& text, FontData& font) {
     size_t p = 0;
     int count = 0;
+    std::vector<int8_t> pool;
+    size_t starts[96] = {};
     auto skipBreaks = [&] {
         while (p < text.size() && (text[p] == '\n' || text[p] == '\r')) ++p;
     };
@@ -78,6 +81,7 @@ int ParseGlyphs(const std::string& text, FontData& font) {
         if (!digits || vertices < 1) break;
         p += 8;
         GlyphData g;
+        const size_t first = pool.size();
         char a, b;
         if (!nextChar(a) || !nextChar(b)) break;
         g.left = int8_t(a - 'R');
@@ -86,19 +90,29 @@ int ParseGlyphs(const std::string& text, FontData& font) {
         for (int v = 1; v < vertices; ++v) {
             if (!nextChar(a) || !nextChar(b)) { ok = false; break; }
             if (a == ' ' && b == 'R') {
-                g.points.push_back(kPenUp);
-                g.points.push_back(0);
+                pool.push_back(kPenUp);
+                pool.push_back(0);
             } else {
-                g.points.push_back(int8_t(a - 'R'));
-                g.points.push_back(int8_t(b - 'R'));
+                pool.push_back(int8_t(a - 'R'));
+                pool.push_back(int8_t(b - 'R'));
             }
         }
-        if (!ok) break;
-        font.glyphs[count++] = std::move(g);
+        if (!ok) {
+            pool.resize(first);
+            break;
+        }
+        starts[count] = first;
+        g.pointCount = uint16_t(pool.size() - first);
+        font.glyphs[count++] = g;
         // Anything left on the record's line (there should be nothing) is
         // not part of the next record.
         while (p < text.size() && text[p] != '\n' && text[p] != '\r') ++p;
     }
+    delete[] font.points;
+    font.points = pool.empty() ? nullptr : new int8_t[pool.size()];
+    std::copy(pool.begin(), pool.end(), font.points);
+    for (int i = 0; i < count; ++i)
+        font.glyphs[i].points = font.glyphs[i].pointCount ? font.points + starts[i] : nullptr;
     return count;
 }
 
@@ -233,14 +247,14 @@ void WalkStrokes(int32_t x, int32_t y, std::string_view text, Visit visit) {
         const int64_t shift = face.cell ? (adv - GlyphPixels(face, *g)) / 2 : 0;
         bool down = false;
         int32_t lx = 0, ly = 0;
-        for (size_t k = 0; k + 1 < g->points.size(); k += 2) {
+        for (size_t k = 0; k + 1 < g->pointCount; k += 2) {
             if (g->points[k] == kPenUp) { down = false; continue; }
             const int64_t ux = pen + shift + Clamp((g->points[k] - g->left) * face.sx);
             const int64_t uy = Clamp((kBaseLine - g->points[k + 1]) * face.sy);
             int32_t sx, sy;
             toScreen(ux, uy, sx, sy);
             if (down) visit(lx, ly, sx, sy);
-            else if (k + 3 >= g->points.size() || g->points[k + 2] == kPenUp)
+            else if (k + 3 >= g->pointCount || g->points[k + 2] == kPenUp)
                 visit(sx, sy, sx, sy);   // a lone point
             lx = sx;
             ly = sy;
@@ -276,6 +290,8 @@ void ResetFonts() {
         f.tried = false;
         f.present = false;
         for (auto& g : f.glyphs) g = GlyphData{};
+        delete[] f.points;
+        f.points = nullptr;
     }
 }
 
