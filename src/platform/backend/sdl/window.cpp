@@ -44,8 +44,9 @@ void RestoreSignalHandlers() {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
 }
 
-// The program's line about its rescue picture when a signal ended it.
-std::string gRescueLine;
+// The program's line about its rescue picture when a signal ended it; a
+// fixed buffer, so the window back end has no static constructor.
+char gRescueLine[512] = {};
 
 // ---------------------------------------------------------------- a lost display
 
@@ -190,7 +191,7 @@ private:
     void CheckSignal() {
         if (gSignal == 0 || aborted_) return;
         aborted_ = true;
-        gRescueLine = machine::host::RunRescue();
+        std::snprintf(gRescueLine, sizeof gRescueLine, "%s", machine::host::RunRescue().c_str());
         machine::host::Abort(128 + gSignal);
     }
 
@@ -477,7 +478,7 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
     OpenSpeaker();
     CatchLostDisplay();
     InstallSignalHandlers();
-    gRescueLine.clear();
+    gRescueLine[0] = '\0';
 
     int code = 0;
     {
@@ -490,7 +491,7 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
     SDL_DestroyWindow(window);
     SDL_Quit();
     if (gSignal == 0 && isatty(STDOUT_FILENO)) EchoTextScreen();
-    if (gSignal != 0 && !gRescueLine.empty())
+    if (gSignal != 0 && gRescueLine[0] != '\0')
         error = "ended by signal " + std::to_string(int(gSignal)) + "; " + gRescueLine;
     return code;
 }
