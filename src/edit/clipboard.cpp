@@ -106,14 +106,7 @@ void CutCopyCommand(bool cut) {
             const tools::Point16 a = tools::Points.pointA, b = tools::Points.pointB;
             const bool yes = ui::AskYesNo(cut ? "Cut it?" : "Copy it?");
             devices::WaitAllReleased();
-            if (moved) {
-                // The band's first move also inverted the single pixel at a.
-                devices::HidePointer();
-                graph::SetWriteMode(graph::XORPut);
-                graph::Rectangle(a.x, a.y, b.x, b.y);
-                graph::Rectangle(a.x, a.y, a.x, a.y);
-                devices::ShowPointer();
-            }
+            if (moved) tools::EraseBoxBand(a, b);
             graph::SetWriteMode(graph::CopyPut);
             if (yes) TakeClip(a.x, a.y, b.x, b.y, cut, done);
         }

@@ -68,15 +68,7 @@ void DupAreaTool() {
             const bool moved = FollowDrag(
                 [](Point16 a, Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); });
             const Point16 a = Points.pointA, b = Points.pointB;
-            if (moved) {
-                // The first move also inverted the band of one pixel at a;
-                // nothing is committed over it here, so take both away.
-                devices::HidePointer();
-                graph::SetWriteMode(graph::XORPut);
-                graph::Rectangle(a.x, a.y, b.x, b.y);
-                graph::Rectangle(a.x, a.y, a.x, a.y);
-                devices::ShowPointer();
-            }
+            if (moved) EraseBoxBand(a, b);
             graph::SetWriteMode(graph::CopyPut);
             const Point16 corner{std::min(a.x, b.x), std::min(a.y, b.y)};
             const int16_t w = Wrap16(std::abs(a.x - b.x)), h = Wrap16(std::abs(a.y - b.y));

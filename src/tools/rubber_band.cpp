@@ -50,6 +50,14 @@ bool FollowDrag(Outline outline) {
     return moved;
 }
 
+void EraseBoxBand(Point16 a, Point16 b) {
+    devices::HidePointer();
+    graph::SetWriteMode(graph::XORPut);
+    graph::Rectangle(a.x, a.y, b.x, b.y);
+    graph::Rectangle(a.x, a.y, a.x, a.y);
+    devices::ShowPointer();
+}
+
 void StartDrag() {
     Points.pointA = Points.pointB = Pointer();
     graph::SetWriteMode(graph::XORPut);

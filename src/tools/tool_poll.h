@@ -38,6 +38,10 @@ void StartDrag();
 bool FollowDrag(Outline outline);
 // Draws an XOR outline with the pointer out of the way.
 void XorOutline(Outline outline, Point16 a, Point16 b);
+// Takes a box band that FollowDrag left from a to b off the picture, with the
+// one pixel at a that its first move also inverted: for drags that commit
+// nothing over their band (dupArea, Cut and coPy).
+void EraseBoxBand(Point16 a, Point16 b);
 
 // A piece (a library image of w + 1 by h + 1 pixels) floating under the
 // pointer from corner, with back (as large) holding what it covers: every
