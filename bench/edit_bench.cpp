@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_support.h"
 #include "canvas/canvas.h"
 #include "devices/pointer.h"
 #include "devices/shared_types.h"
@@ -23,11 +24,7 @@ constexpr int W = 320, H = 200;
 
 void Boot() {
     machine::host::Reset(machine::Settings{});
-    graph::InitGraphLibrary();
-    int16_t driver = graph::Detect, mode = 0;
-    graph::InitGraph(driver, mode, "");
-    canvas::InitCanvas();
-    canvas::SetUpCanvasSegment();
+    bench_support::OpenCanvas();
     canvas::AllocateRowBuffers();
     edit::InitUndoBuffer();
     edit::AllocUndoBuffer();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "canvas/canvas.h"
 #include "canvas/palette.h"
 #include "pcx/load_save.h"
@@ -30,9 +31,7 @@ constexpr double kFrameMs = 1000.0 / 70.0;  // one frame of the 70 Hz display
 
 fs::path Folder() {
     static fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("chromapad-bench-files-" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
+        const fs::path d = bench_support::NewScratchFolder("chromapad-bench-files");
         // Names in no particular order, some upper case, so the sort has work.
         for (int i = 0; i < 350; ++i) {
             char name[32];
@@ -46,11 +45,7 @@ fs::path Folder() {
 
 // The program started as far as the picture-file mode, in the folder.
 void Boot() {
-    machine::Settings settings;
-    settings.currentDir = Folder();
-    machine::host::Reset(settings);
-    shell::InitUnits();
-    shell::StartUpThrough(shell::StartStep::PictureMode);
+    bench_support::StartProgramIn(Folder(), shell::StartStep::PictureMode);
 }
 
 void BM_ListAndSort350(benchmark::State& state) {

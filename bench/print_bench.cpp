@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "canvas/canvas.h"
 #include "canvas/palette.h"
 #include "platform/graph/graph.h"
@@ -27,28 +28,17 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Folder() {
-    static fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("print-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
+    static const fs::path dir = bench_support::NewScratchFolder("print-bench");
     return dir;
 }
 
 // The machine in a scratch folder, a canvas of every colour and grey, the
 // printer port and the library as start-up leaves them.
 void Boot() {
-    machine::Settings settings;
-    settings.currentDir = Folder();
-    settings.dataDir = CHROMAPAD_DATA_DIR;
-    machine::host::Reset(settings);
-    graph::InitGraphLibrary();
-    int16_t driver = graph::Detect, mode = 0;
-    graph::InitGraph(driver, mode, "");
-    canvas::InitCanvas();
+    bench_support::ResetMachineIn(Folder());
+    bench_support::OpenCanvas();
     canvas::InitPalettes();
     canvas::AllocatePalettes();
-    canvas::SetUpCanvasSegment();
     uint8_t* v = canvas::Canvas();
     for (int i = 0; i < 64000; ++i) v[i] = uint8_t((i * 2654435761u) >> 24);
     for (int c = 0; c < 256; ++c) canvas::WorkingPalette->entry[c].luminance = uint8_t(c * 252 / 255);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "canvas/palette.h"
 #include "devices/shared_types.h"
 #include "pcx/load_save.h"
@@ -25,8 +26,7 @@ constexpr int kPictures = 20;
 // A scratch folder with the demo's picture and a cartoon list of it, 20 times.
 fs::path Folder() {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("chromapad-show-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d);
+        const fs::path d = bench_support::NewScratchFolder("chromapad-show-bench");
         fs::copy_file(fs::path(CHROMAPAD_DATA_DIR) / "author.pcx", d / "author.pcx",
                       fs::copy_options::overwrite_existing);
         std::ofstream list(d / "cartoon.lst", std::ios::binary);  // the demo form's list
@@ -38,12 +38,7 @@ fs::path Folder() {
 
 // The program started as far as the picture mode, in the scratch folder.
 void Boot() {
-    machine::Settings settings;
-    settings.currentDir = Folder();
-    settings.dataDir = CHROMAPAD_DATA_DIR;
-    machine::host::Reset(settings);
-    shell::InitUnits();
-    shell::StartUpThrough(shell::StartStep::PictureMode);
+    bench_support::StartProgramIn(Folder(), shell::StartStep::PictureMode);
 }
 
 void BM_LoadPictureFullScreen(benchmark::State& state) {

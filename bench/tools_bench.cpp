@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_support.h"
 #include "canvas/canvas.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
@@ -16,11 +17,7 @@ constexpr int W = 320, H = 200;
 
 void Boot() {
     machine::host::Reset(machine::Settings{});
-    graph::InitGraphLibrary();
-    int16_t driver = graph::Detect, mode = 0;
-    graph::InitGraph(driver, mode, "");
-    canvas::InitCanvas();
-    canvas::SetUpCanvasSegment();
+    bench_support::OpenCanvas();
     tools::InitTools();
     std::memset(canvas::Canvas(), 0, W * H);
 }
