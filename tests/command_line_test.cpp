@@ -53,7 +53,9 @@ TEST(CommandLine, VersionNamesTheReleaseAndTheCommit) {
     const std::regex commit("[0-9a-f]{7,40}(-modified)?|unknown");
     EXPECT_TRUE(std::regex_match(std::string(CHROMAPAD_COMMIT), commit)) << CHROMAPAD_COMMIT;
     // A build from a git checkout knows its commit.
-    if (fs::exists(fs::path(CHROMAPAD_SOURCE_DIR) / ".git")) EXPECT_STRNE(CHROMAPAD_COMMIT, "unknown");
+    if (fs::exists(fs::path(CHROMAPAD_SOURCE_DIR) / ".git")) {
+        EXPECT_STRNE(CHROMAPAD_COMMIT, "unknown");
+    }
     for (const std::string& program : Programs())
         for (const char* flag : {"--version", "-V"}) {
             testing_support::ScriptRun folder;
