@@ -81,6 +81,32 @@ private:
         ++count_;
     }
     void MoveAnywhere() { Move(Coord(319), Coord(199)); }
+    // With the mouse, r below 55 moves it (35 in 100), presses or lets go of
+    // the left button, or clicks it; false when r leaves it to the caller.
+    bool LeftMouseAction(int r, bool& left) {
+        if (!o_.mouse || r >= 55) return false;
+        if (r < 35) {
+            MoveAnywhere();
+        } else if (r < 50) {
+            left ? Release("left") : Press("left");
+            left = !left;
+        } else {
+            Click("left");
+        }
+        return true;
+    }
+    // A cursor key, now and then held down for a while.
+    void MoveKey() {
+        static const char* kMoves[] = {"Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn"};
+        const char* k = OneOf(kMoves);
+        if (Pick(4) == 0) {
+            int n = 2 + Pick(40);
+            s_ << "repeat " << k << ' ' << n << '\n';
+            count_ += n;
+        } else {
+            Key(k);
+        }
+    }
     void Press(const char* b) {
         if (o_.avoidYes && b[0] == 'l') {
             Key(Pick(2) ? "Enter" : "+");
@@ -233,26 +259,12 @@ private:
         bool left = false, right = false;
         for (int i = 0; i < steps; ++i) {
             int r = Pick(100);
-            if (o_.mouse && r < 35) {
-                MoveAnywhere();
-            } else if (o_.mouse && r < 50) {
-                left ? Release("left") : Press("left");
-                left = !left;
-            } else if (o_.mouse && r < 55) {
-                Click("left");
-            } else if (o_.mouse && r < 57) {
+            if (LeftMouseAction(r, left)) continue;
+            if (o_.mouse && r < 57) {
                 right ? Release("right") : Press("right");
                 right = !right;
             } else if (r < 85) {
-                static const char* kMoves[] = {"Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn"};
-                const char* k = OneOf(kMoves);
-                if (Pick(4) == 0) {
-                    int n = 2 + Pick(40);
-                    s_ << "repeat " << k << ' ' << n << '\n';
-                    count_ += n;
-                } else {
-                    Key(k);
-                }
+                MoveKey();
             } else if (r < 93) {
                 Key(Pick(2) ? "Enter" : "+");
             } else if (r < 95) {
@@ -307,23 +319,9 @@ private:
         bool left = false;
         for (int i = 0; i < steps; ++i) {
             int r = Pick(100);
-            if (o_.mouse && r < 35) {
-                MoveAnywhere();
-            } else if (o_.mouse && r < 50) {
-                left ? Release("left") : Press("left");
-                left = !left;
-            } else if (o_.mouse && r < 55) {
-                Click("left");
-            } else if (r < 75) {
-                static const char* kMoves[] = {"Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn"};
-                const char* k = OneOf(kMoves);
-                if (Pick(4) == 0) {
-                    int n = 2 + Pick(40);
-                    s_ << "repeat " << k << ' ' << n << '\n';
-                    count_ += n;
-                } else {
-                    Key(k);
-                }
+            if (LeftMouseAction(r, left)) continue;
+            if (r < 75) {
+                MoveKey();
             } else if (r < 83) {
                 Key(Pick(2) ? "Enter" : "+");
             } else if (r < 93) {
