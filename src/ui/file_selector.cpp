@@ -1,4 +1,4 @@
-// The file selector: the specification prompt, the list of matching entries
+// The file selector: the file spec prompt, the list of matching entries
 // and the dialog that scrolls it and picks one.
 #include "ui/file_selector.h"
 
@@ -46,9 +46,9 @@ bool NameGreater(std::string_view a, std::string_view b) {
     return a.size() > b.size();
 }
 
-bool Matches(std::string_view specification) {
+bool Matches(std::string_view fileSpec) {
     machine::SearchRec rec;
-    const bool found = machine::FindFirst(specification, kFileSearchAttr, rec) == 0;
+    const bool found = machine::FindFirst(fileSpec, kFileSearchAttr, rec) == 0;
     machine::FindClose(rec);
     return found;
 }
@@ -363,14 +363,14 @@ Outcome DialogPress(Dialog& d) {
 }
 
 // The dialog's whole run; the entry chosen, or 0.
-int16_t RunDialog(FileList& l, std::string_view title, std::string_view specification, int16_t x, int16_t y) {
-    if (!Matches(specification)) {
-        MessageBox(std::string(specification) + " not valid.");
+int16_t RunDialog(FileList& l, std::string_view title, std::string_view fileSpec, int16_t x, int16_t y) {
+    if (!Matches(fileSpec)) {
+        MessageBox(std::string(fileSpec) + " not valid.");
         return 0;
     }
-    BuildFileList(specification, l);
+    BuildFileList(fileSpec, l);
     if (l.count == 0) {
-        MessageBox(std::string(specification) + " not valid.");
+        MessageBox(std::string(fileSpec) + " not valid.");
         return 0;
     }
     l.visible = l.count > FileListRows ? FileListRows : l.count;
@@ -416,11 +416,11 @@ void FreeFileList(FileList& list) {
     list.visible = 0;
 }
 
-void BuildFileList(std::string_view specification, FileList& list) {
+void BuildFileList(std::string_view fileSpec, FileList& list) {
     FreeFileList(list);
     list.cut = false;
     machine::SearchRec rec;
-    for (uint16_t e = machine::FindFirst(specification, kFileSearchAttr, rec); e == 0; e = machine::FindNext(rec)) {
+    for (uint16_t e = machine::FindFirst(fileSpec, kFileSearchAttr, rec); e == 0; e = machine::FindNext(rec)) {
         // A name the 50-character block cannot hold could never be opened again.
         if (rec.name.size() > kNameMax) continue;
         if (list.count >= MaxFileEntries || machine::MaxAvail() < kFileNameBlock + kNameReserve ||
@@ -491,17 +491,17 @@ void RemoveStandBy() {
     standBy.shown = false;
 }
 
-void SelectFile(std::string_view directory, std::string_view specification, std::string& name,
+void SelectFile(std::string_view directory, std::string_view fileSpec, std::string& name,
                 int16_t& status) {
     status = 0;
-    if (!Matches(specification)) {
+    if (!Matches(fileSpec)) {
         status = -1;
         return;
     }
     const int16_t x = S16(graph::GetMaxX() / 2 - TextWidthOf(directory) / 2);
     const int16_t y = S16(3 * LineHeight());
     FileList list;
-    const int16_t chosen = RunDialog(list, directory, specification, x, y);
+    const int16_t chosen = RunDialog(list, directory, fileSpec, x, y);
     if (chosen > 0) {
         name = std::string(FileListName(list, chosen));
     } else {
@@ -524,8 +524,8 @@ bool AskFileName(std::string& name) {
         devices::WaitRelease(1);
         return false;
     }
-    const std::string specification = name;
-    SelectFile(dir, specification, name, status);
+    const std::string fileSpec = name;
+    SelectFile(dir, fileSpec, name, status);
     devices::WaitRelease(1);
     if (status != 0 || name.empty()) return false;
     name = dir + name;

@@ -1,4 +1,4 @@
-// The file selector: a file specification typed on an entry line, then the
+// The file selector: a file spec typed on an entry line, then the
 // matching directory entries, sorted by name, in a list box of eight rows
 // with a scroll bar, picked with the mouse or the keyboard.
 #pragma once
@@ -15,7 +15,7 @@ constexpr int16_t MaxFileEntries = 350;   // most entries one list holds
 constexpr int16_t FileListRows = 8;       // rows shown at once
 constexpr uint8_t kFileSearchAttr = 63;   // every kind of entry, directories and the volume label too
 constexpr uint32_t kFileNameBlock = 51;   // length byte + 50 characters
-constexpr size_t kFileDirMax = 67;        // longest directory part of a specification
+constexpr size_t kFileDirMax = 67;        // longest directory part of a file spec
 
 // One dialog's list, owned by SelectFile and released before it returns.
 struct FileList {
@@ -28,23 +28,23 @@ struct FileList {
 };
 
 // Asks "Enter file spec:   " with name as the default, then runs the selector.
-// True with name = the specification's directory part + the chosen entry;
+// True with name = the file spec's directory part + the chosen entry;
 // false with name emptied (the selector was left without a choice) or holding
 // the typed text (nothing matched it).
 bool AskFileName(std::string& name);
 // The same for the state records' fixed-size names.
 bool AskFileName(ShortString& name);
 
-// The dialog over the entries matching specification, titled directory.
+// The dialog over the entries matching fileSpec, titled directory.
 // status 0 with name the chosen entry; -1 with name unchanged when nothing
 // matches, -1 with name emptied when nothing was chosen.
-void SelectFile(std::string_view directory, std::string_view specification, std::string& name,
+void SelectFile(std::string_view directory, std::string_view fileSpec, std::string& name,
                 int16_t& status);
 
 // The matching entries in directory-search order, names in lower case, marks
 // cleared, top 1. At most MaxFileEntries, and only while the heap has room
 // (list.cut tells that some were left out); names over 50 characters are not listed.
-void BuildFileList(std::string_view specification, FileList& list);
+void BuildFileList(std::string_view fileSpec, FileList& list);
 // Ascending by name, ignoring the case of letters; equal names keep their order.
 // Shows the stand-by box while it runs.
 void SortFileListByName(FileList& list);
