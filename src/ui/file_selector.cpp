@@ -191,10 +191,7 @@ bool DrawDialog(Dialog& d) {
     return true;
 }
 
-void CloseDialog(Dialog& d) {
-    int16_t status = 0;
-    while (AreaCount() > d.areasBefore) RestoreArea(status);
-}
+void CloseDialog(Dialog& d) { RestoreAreasDownTo(d.areasBefore); }
 
 bool LeftDown() { return (devices::MouseButtons & 1) != 0; }
 
