@@ -149,8 +149,7 @@ void SaveAt(const Rect& rect, int16_t& status) {
     }
     // Only what is on the screen is kept; an area with nothing on it is an
     // empty record, so that saves and restores still pair up.
-    Rect r{std::max<int16_t>(rect.x1, 0), std::max<int16_t>(rect.y1, 0),
-           std::min<int16_t>(rect.x2, graph::GetMaxX()), std::min<int16_t>(rect.y2, graph::GetMaxY())};
+    const Rect r = ScreenPart(rect);
     if (r.x2 < r.x1 || r.y2 < r.y1) {
         first = AreaRecord{};
         first.rect = r;
@@ -234,8 +233,7 @@ void SaveToFallback(const Rect& rect) {
     AreaRecord& rec = areaStack.records[areaStack.index];
     rec = AreaRecord{};
     rec.free = false;
-    Rect r{std::max<int16_t>(rect.x1, 0), std::max<int16_t>(rect.y1, 0),
-           std::min<int16_t>(rect.x2, graph::GetMaxX()), std::min<int16_t>(rect.y2, graph::GetMaxY())};
+    const Rect r = ScreenPart(rect);
     rec.rect = r;
     if (r.x2 < r.x1 || r.y2 < r.y1) return;
     const uint32_t bytes = graph::ImageSize(r.x1, r.y1, r.x2, r.y2);  // a screen's worth fits 16 bits

@@ -39,11 +39,7 @@ Rect WithShadow(const Rect& r, bool shadow) {
         s.x2 = static_cast<int16_t>(s.x2 + toolkit.shadowDX);
         s.y2 = static_cast<int16_t>(s.y2 + toolkit.shadowDY);
     }
-    s.x1 = std::max<int16_t>(s.x1, 0);
-    s.y1 = std::max<int16_t>(s.y1, 0);
-    s.x2 = std::min<int16_t>(s.x2, graph::GetMaxX());
-    s.y2 = std::min<int16_t>(s.y2, graph::GetMaxY());
-    return s;
+    return ScreenPart(s);
 }
 
 }  // namespace

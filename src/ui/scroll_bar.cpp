@@ -130,11 +130,7 @@ bool DrawBar(const Plane& p, const Rect& screenBox, ScrollBar& bar, bool saveUnd
     bar.thumb = Rect{};
     BarDrawing drawing;
     if (saveUnder) {
-        Rect area = p.Map(Grow(Rect{S16(box.x2 + 1), endA.y1, track.x2, endB.y2}, 1));
-        area.x1 = std::max<int16_t>(area.x1, 0);
-        area.y1 = std::max<int16_t>(area.y1, 0);
-        area.x2 = std::min<int16_t>(area.x2, graph::GetMaxX());
-        area.y2 = std::min<int16_t>(area.y2, graph::GetMaxY());
+        const Rect area = ScreenPart(p.Map(Grow(Rect{S16(box.x2 + 1), endA.y1, track.x2, endB.y2}, 1)));
         int16_t status = kAreaOk;
         if (area.x1 <= area.x2 && area.y1 <= area.y2) SaveArea(area, status);
         // Drawn without its saved area, the bar could never be taken off the picture.

@@ -1,6 +1,7 @@
 // The toolkit's set-up, shut-down and small drawing routines.
 #include "ui/toolkit_graphics.h"
 
+#include <algorithm>
 #include <string>
 
 #include "devices/ems.h"
@@ -150,6 +151,11 @@ void FillRect(const Rect& rect, int16_t colour) {
 void FrameRect(const Rect& rect, int16_t colour) {
     graph::SetColor(static_cast<uint16_t>(colour));
     FrameRect(rect);
+}
+
+Rect ScreenPart(const Rect& rect) {
+    return Rect{std::max<int16_t>(rect.x1, 0), std::max<int16_t>(rect.y1, 0),
+                std::min<int16_t>(rect.x2, graph::GetMaxX()), std::min<int16_t>(rect.y2, graph::GetMaxY())};
 }
 
 bool PointerInRect(const Rect& rect) { return PointInRect(devices::MouseX, devices::MouseY, rect); }

@@ -49,6 +49,8 @@ void FrameRect(const Rect& rect);
 // The same two in a scheme colour, which stays the current colour.
 void FillRect(const Rect& rect, int16_t colour);
 void FrameRect(const Rect& rect, int16_t colour);
+// The part of rect on the screen; x2 < x1 or y2 < y1 when none of it is.
+Rect ScreenPart(const Rect& rect);
 // PointInRect with the last position the mouse layer read.
 bool PointerInRect(const Rect& rect);
 // Sound, Delay, NoSound.
