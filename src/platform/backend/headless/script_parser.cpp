@@ -132,7 +132,6 @@ machine::EmsSetting Ems(std::string s, int lineNo) {
 // One line being read: its tokens and where its steps go.
 struct Line {
     Script& script;
-    bool& stepsStarted;
     const std::vector<std::string>& t;
     int lineNo;
     std::string where;
@@ -149,7 +148,6 @@ struct Line {
                 if (before.kind == StepKind::End) throw ParseError{where + "'end' a second time"};
         s.line = lineNo;
         script.steps.push_back(s);
-        stepsStarted = true;
     }
     void AddKey(uint8_t ascii, uint8_t scan, uint64_t gapMs = kKeyGapMs) {
         Step s;
@@ -355,19 +353,18 @@ Script ParseScript(std::string_view text) {
     std::istringstream in{std::string(text)};
     std::string textLine;
     int lineNo = 0;
-    bool stepsStarted = false;
     while (std::getline(in, textLine)) {
         ++lineNo;
         if (!textLine.empty() && textLine.back() == '\r') textLine.pop_back();
         std::vector<std::string> t = Tokens(textLine, lineNo);
         if (t.empty()) continue;
         const std::string& op = t[0];
-        Line line{sc, stepsStarted, t, lineNo, "line " + std::to_string(lineNo) + ": "};
+        Line line{sc, t, lineNo, "line " + std::to_string(lineNo) + ": "};
         const StepName* step = nullptr;
         for (const StepName& s : kSteps)
             if (Lower(op, s.name)) step = &s;
         if (!step) throw ParseError{line.where + "unknown step '" + op + "'"};
-        if (step->setting && stepsStarted)
+        if (step->setting && !sc.steps.empty())
             throw ParseError{line.where + "setting '" + op + "' after the first step"};
         if (step->needsMouse && !sc.settings.mouse)
             throw ParseError{line.where + "'" + op + "' needs the mouse driver (the script says mouse off)"};
