@@ -175,7 +175,7 @@ struct Line {
         Need(2);
         Step s;
         s.kind = k;
-        s.file = t[1][0] == '"' ? t[1].substr(1) : t[1];
+        s.file = Unquoted(1);
         Add(s);
     }
     std::string Unquoted(size_t i) const { return t[i][0] == '"' ? t[i].substr(1) : t[i]; }
