@@ -7,7 +7,6 @@
 //     4 selected, 3 I/O error, 0 time-out
 //   INT 14h AH=03h DX=port-1 -> AH line status: bit 7 time-out, 3 framing,
 //     2 parity, 1 overrun
-//   INT 1Ah AH=00h -> CX:DX tick count (about 18.2 a second)
 //   INT 21h AX=4400h/4401h get/set device information (bit 7 device, 5 raw)
 #include "print/printer_library.h"
 
@@ -84,18 +83,10 @@ bool WalkSequence(const uint8_t* record, int n, Plain plain, Macro macro) {
     return false;
 }
 
-// Waits 60 ticks of the BIOS count, allowing for it passing FFFFh.
+// Waits ticks of the BIOS count (its low word, allowing for it passing FFFFh).
 void WaitTicks(uint16_t ticks) {
-    machine::Registers regs;
-    regs.ah = 0x00;
-    machine::Intr(0x1A, regs);
-    const uint16_t start = regs.dx;
-    for (;;) {
-        regs = machine::Registers();
-        regs.ah = 0x00;
-        machine::Intr(0x1A, regs);
-        if (uint16_t(regs.dx - start) >= ticks) return;
-    }
+    const uint16_t start = uint16_t(machine::BiosTicks());
+    while (uint16_t(machine::BiosTicks() - start) < ticks) {}
 }
 
 // PortStatus with the one wait and second request for a busy printer; a
