@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "devices/input.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
@@ -18,7 +17,6 @@
 #include "ui/area_stack.h"
 #include "ui/dialogs.h"
 #include "ui/input_line.h"
-#include "ui/menu.h"
 
 namespace print {
 
@@ -127,13 +125,8 @@ void PrintWithDefinitions(int16_t record) {
 }
 
 void SimplePrintCommand() {
-    ui::OpenMenu(PrintTargetMenu, true);
-    int16_t item = 0;
-    ui::MenuChoice(item, PrintTargetMenu);
-    if (item <= 0) {
-        ui::CloseAllAreas();
-        return;
-    }
+    const int16_t item = RunPrintMenu(PrintTargetMenu);
+    if (item <= 0) return;
     switch (item) {
     case 1:
         if (ui::AskYesNo("Print on LaserJet printer ?")) PrintWithDefinitions(3);
@@ -145,8 +138,7 @@ void SimplePrintCommand() {
     case 6: WindowCommand(); break;
     default: break;
     }
-    ui::CloseAllAreas();
-    devices::WaitRelease(1);
+    EndPrintCommand();
 }
 
 }  // namespace print

@@ -15,13 +15,10 @@
 
 #include "canvas/canvas.h"
 #include "canvas/palette.h"
-#include "devices/input.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "print/print_menus.h"
-#include "ui/area_stack.h"
 #include "ui/dialogs.h"
-#include "ui/menu.h"
 
 namespace print {
 
@@ -233,19 +230,13 @@ void PrintLaserJet(int16_t quality) {
 }
 
 void LaserPrintCommand() {
-    ui::OpenMenu(LaserQualityMenu, true);
-    int16_t item = 0;
-    ui::MenuChoice(item, LaserQualityMenu);
-    if (item <= 0) {
-        ui::CloseAllAreas();
-        return;
-    }
+    const int16_t item = RunPrintMenu(LaserQualityMenu);
+    if (item <= 0) return;
     static constexpr const char* kQuestion[] = {"LaserJet print with 5 levels /75 dpi?",
                                                 "LaserJet print with 16 levels /150 dpi?",
                                                 "LaserJet print with 64 levels /300 dpi?"};
     if (item <= 3 && ui::AskYesNo(kQuestion[item - 1])) PrintLaserJet(item);
-    ui::CloseAllAreas();
-    devices::WaitRelease(1);
+    EndPrintCommand();
 }
 
 }  // namespace print

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "devices/input.h"
 #include "devices/pointer.h"
 #include "tools/tool_frame.h"
 #include "ui/area_stack.h"
@@ -27,6 +28,19 @@ void Build(ui::MenuRecord& menu, std::initializer_list<const char*> items) {
 void BuildPrintMenus() {
     Build(LaserQualityMenu, {"A_5_level/75dpi", "B_16_level/150dpi", "C_64_level/300dpi"});
     Build(PrintTargetMenu, {"Laserjet", "Inverse", "Dotmatrix", "Eps-24pin", "Scale", "Window"});
+}
+
+int16_t RunPrintMenu(ui::MenuRecord& menu) {
+    ui::OpenMenu(menu, true);
+    int16_t item = 0;
+    ui::MenuChoice(item, menu);
+    if (item <= 0) ui::CloseAllAreas();
+    return item;
+}
+
+void EndPrintCommand() {
+    ui::CloseAllAreas();
+    devices::WaitRelease(1);
 }
 
 void ClearMenusForPrint() {
