@@ -22,8 +22,6 @@ ClipboardRecord Clipboard;
 
 namespace {
 
-void RectangleOutline(tools::Point16 a, tools::Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); }
-
 // Frees both blocks; the clipboard is empty afterwards.
 void EmptyClipboard() {
     ClipboardRecord& c = Clipboard;
@@ -102,7 +100,7 @@ void CutCopyCommand(bool cut) {
         tools::Poll();
         if (tools::ButtonState() == 1) {
             tools::StartDrag();
-            const bool moved = tools::FollowDrag(RectangleOutline);
+            const bool moved = tools::FollowDrag(tools::RectangleOutline);
             const tools::Point16 a = tools::Points.pointA, b = tools::Points.pointB;
             const bool yes = ui::AskYesNo(cut ? "Cut it?" : "Copy it?");
             devices::WaitAllReleased();

@@ -65,8 +65,7 @@ void DupAreaTool() {
         Poll();
         if (ButtonState() == 1) {
             StartDrag();
-            const bool moved = FollowDrag(
-                [](Point16 a, Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); });
+            const bool moved = FollowDrag(RectangleOutline);
             const Point16 a = Points.pointA, b = Points.pointB;
             if (moved) EraseBoxBand(a, b);
             graph::SetWriteMode(graph::CopyPut);

@@ -12,9 +12,10 @@ namespace tools {
 namespace {
 
 void LineOutline(Point16 a, Point16 b) { graph::Line(a.x, a.y, b.x, b.y); }
-void RectangleOutline(Point16 a, Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); }
 
 }  // namespace
+
+void RectangleOutline(Point16 a, Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); }
 
 void XorOutline(Outline outline, Point16 a, Point16 b) {
     devices::HidePointer();

@@ -36,6 +36,8 @@ void StartDrag();
 // While the state is 1, the band follows the pointer from pointA; on return
 // pointB equals the pointer. True when the band moved at all.
 bool FollowDrag(Outline outline);
+// A box band's outline: the rectangle with corners a and b.
+void RectangleOutline(Point16 a, Point16 b);
 // Draws an XOR outline with the pointer out of the way.
 void XorOutline(Outline outline, Point16 a, Point16 b);
 // Takes a box band that FollowDrag left from a to b off the picture, with the
