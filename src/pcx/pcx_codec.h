@@ -33,7 +33,6 @@ enum PcxPaletteKind : uint16_t {
     kPaletteVga16 = 4, kPaletteVga256 = 5
 };
 
-// The first 128 bytes of a file (little-endian words).
 // The 128-byte file header; read and written field by field (words low byte first).
 constexpr int32_t kPcxHeaderBytes = 128;
 struct PcxHeader {
