@@ -84,6 +84,8 @@ void GetMouse(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
 
 void ClearMouseButtons() { MouseButtons = 0; }
 
+bool LeftButtonDown() { return (MouseButtons & 1) != 0; }
+
 void ReadMouseState() {
     int16_t count = 0, buttons = 0;
     GetMouse(MouseX, MouseY, count, buttons);

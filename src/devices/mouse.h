@@ -38,6 +38,8 @@ void ReadMouse(int16_t& buttons, int16_t& x, int16_t& y);
 void GetMouse(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons);
 // MouseButtons := 0: a press already waited out is not seen again.
 void ClearMouseButtons();
+// The left button is down in MouseButtons, the last read.
+bool LeftButtonDown();
 // GetMouse into MouseX, MouseY and MouseButtons; without a driver the
 // position stays and the buttons read 0.
 void ReadMouseState();

@@ -193,8 +193,6 @@ bool DrawDialog(Dialog& d) {
 
 void CloseDialog(Dialog& d) { RestoreAreasDownTo(d.areasBefore); }
 
-bool LeftDown() { return (devices::MouseButtons & 1) != 0; }
-
 // A step of s entries by the mouse rule: only while it stays inside the
 // list, then pulled back to the last page when it would run past the end.
 void MouseStep(Dialog& d, int16_t s) {
@@ -229,7 +227,7 @@ void MoveDialog(Dialog& d) {
     int16_t ox = devices::MouseX, oy = devices::MouseY;
     outline(ox, oy);
     // A key typed meanwhile puts the dialog down where the outline is.
-    while (LeftDown() && !machine::KeyPressed()) {
+    while (devices::LeftButtonDown() && !machine::KeyPressed()) {
         devices::ReadMouseState();
         if (devices::MouseX != ox || devices::MouseY != oy) {
             outline(ox, oy);

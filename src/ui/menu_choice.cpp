@@ -58,8 +58,6 @@ int16_t ItemUnderPointer(const MenuRecord& m) {
     return found;
 }
 
-bool LeftDown() { return (devices::MouseButtons & 1) != 0; }
-
 // Mouse mode of MenuChoice, once the button is down in the box.
 int16_t MouseChoice(MenuRecord& menu) {
     for (;;) {
@@ -78,7 +76,7 @@ int16_t MouseChoice(MenuRecord& menu) {
             // the drag is dropped (it must not close the menu, nor answer what
             // the chosen item asks), and letting go here chooses the item.
             keyEvent.pressed = false;
-            if (!LeftDown()) return under;
+            if (!devices::LeftButtonDown()) return under;
             continue;
         }
         // Off the items (margins, separators, disabled items) a key gives up the menu.
@@ -158,7 +156,7 @@ void MenuBarChoice(int16_t& choice, MenuRecord& bar) {
             found = FindStep(bar, bar.current, -1);
         }
         keyEvent.pressed = false;
-    } else if (LeftDown() && PointerInRect(bar.box)) {
+    } else if (devices::LeftButtonDown() && PointerInRect(bar.box)) {
         for (int16_t i = 1; i <= bar.count; ++i) {
             Rect cell = TitleCell(bar, i);
             if (PointerInRect(cell)) {
@@ -210,7 +208,7 @@ void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
             status = kEnterKey;
             return;
         }
-        if (LeftDown()) {
+        if (devices::LeftButtonDown()) {
             if (PointerInRect(menu.box)) {
                 status = kEnterEntered;
                 return;
@@ -229,7 +227,7 @@ void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
 void MenuChoice(int16_t& item, MenuRecord& menu) {
     item = -1;
     if (devices::MouseMode) {
-        if (!LeftDown() || !PointerInRect(menu.box)) return;
+        if (!devices::LeftButtonDown() || !PointerInRect(menu.box)) return;
         item = MouseChoice(menu);
     } else {
         item = KeyboardChoice(menu);
@@ -243,7 +241,7 @@ void SubmenuChoice(MenuRecord& menu, int16_t& item, bool allowTitleDrag) {
         if (!devices::MouseMode) {
             MenuChoice(item, menu);
             devices::ReadMouseState();
-            if (!LeftDown()) {
+            if (!devices::LeftButtonDown()) {
                 if (IsNonMenuKey()) item = -2;
                 return;
             }

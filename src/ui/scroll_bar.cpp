@@ -189,8 +189,6 @@ void XorOutline(const Plane& p, const Rect& r) {
     p.Frame(r, scrollMetrics.thumbDragColour);
 }
 
-bool LeftHeld() { return (devices::MouseButtons & 1) != 0; }
-
 void DragThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16_t& percent) {
     BarDrawing drawing;
     const Rect track = p.Map(screenTrack);
@@ -198,13 +196,13 @@ void DragThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16
     const int16_t half = S16((thumb.y2 - thumb.y1) / 2);
     const int16_t halfUp = S16(half + ((thumb.y2 - thumb.y1) % 2 != 0 ? 1 : 0));
     devices::ReadMouseState();
-    if (LeftHeld()) {
+    if (devices::LeftButtonDown()) {
         RepaintTrack(screenTrack);
         XorOutline(p, thumb);
     }
     int16_t lastAlong = -32768;
     // A key typed meanwhile ends the drag where it is; it stays for the caller.
-    while (LeftHeld() && !machine::KeyPressed()) {
+    while (devices::LeftButtonDown() && !machine::KeyPressed()) {
         const int16_t along = p.PointerAlong();
         if (along < track.y1 + half) {
             p.PutPointer(S16(track.x1 + 5), S16(track.y1 + half));
@@ -219,7 +217,7 @@ void DragThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16
         }
         do {
             devices::ReadMouseState();
-        } while (LeftHeld() && p.PointerAlong() == lastAlong && !machine::KeyPressed());
+        } while (devices::LeftButtonDown() && p.PointerAlong() == lastAlong && !machine::KeyPressed());
     }
     const int32_t length = track.y2 - track.y1;
     percent = length > 0 ? S16(int32_t{thumb.y1 - track.y1} * 100 / length) : 0;
