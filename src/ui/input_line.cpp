@@ -211,8 +211,8 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
 
 void InputLine(std::string_view prompt, std::string& result, std::string_view defaultText) {
     ToolkitText toolkitText;
-    std::string defaults(defaultText.substr(0, std::min(defaultText.size(), kShortStringMax)));
-    std::string shownPrompt(prompt.substr(0, std::min(prompt.size(), kShortStringMax)));
+    std::string defaults(ShortStringPart(defaultText));
+    std::string shownPrompt(ShortStringPart(prompt));
     if (machine::Tracing())
         machine::Trace("prompt " + machine::TraceQuote(shownPrompt) + " " + machine::TraceQuote(defaults));
     const int16_t maxX = graph::GetMaxX(), maxY = graph::GetMaxY();
