@@ -48,13 +48,6 @@ void TransformInPlace(uint8_t* image, int16_t kind) {
     }
 }
 
-// Shows image at the piece's home, keeping what it covers in clipBack.
-void ShowAtHome(const uint8_t* image, int16_t w, int16_t h) {
-    const ClipboardRecord& c = Clipboard;
-    graph::GetImage(c.clipX, c.clipY, tools::Wrap16(c.clipX + w), tools::Wrap16(c.clipY + h), c.clipBack);
-    graph::PutImage(c.clipX, c.clipY, image, graph::CopyPut);
-}
-
 }  // namespace
 
 void FlipInvertCommand(int16_t kind) {
@@ -63,7 +56,7 @@ void FlipInvertCommand(int16_t kind) {
     ClipboardRecord& c = Clipboard;
     devices::HidePointer();
     TransformInPlace(c.clipImage, kind);
-    ShowAtHome(c.clipImage, c.clipWidth, c.clipHeight);
+    tools::ShowPiece(tools::Point16{c.clipX, c.clipY}, c.clipWidth, c.clipHeight, c.clipImage, c.clipBack);
     devices::ShowPointer();
     const bool yes = ui::AskYesNo("Image OK?");
     devices::HidePointer();
@@ -108,8 +101,7 @@ void RotatePiece(int16_t x, int16_t y, int16_t w, int16_t h) {
     // The piece's left column, read top to bottom, becomes the top row, written right to left.
     for (int32_t j = 0; j <= w; ++j)
         for (int32_t k = 0; k <= h; ++k) Px(turned, h - k, j) = Px(c.clipImage, j, k);
-    graph::GetImage(x, y, tools::Wrap16(x + h), tools::Wrap16(y + w), c.clipBack);
-    graph::PutImage(x, y, turned, graph::CopyPut);
+    tools::ShowPiece(tools::Point16{x, y}, h, w, turned, c.clipBack);
     devices::ShowPointer();
     const bool kept = shell::DemoFlag || ui::AskYesNo("Rotated Ok?");
     devices::HidePointer();

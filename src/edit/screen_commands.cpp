@@ -128,9 +128,7 @@ void ZoomCommand(int16_t f) {
     }
     graph::GetImage(0, 0, w, h, edited);
     RestoreScreen(copy);
-    const int16_t x2 = tools::Wrap16(o.x + w), y2 = tools::Wrap16(o.y + h);
-    graph::GetImage(o.x, o.y, x2, y2, earlier);
-    graph::PutImage(o.x, o.y, edited, graph::CopyPut);
+    tools::ShowPiece(o, w, h, edited, earlier);
     devices::ShowPointer();
     if (!ui::AskYesNo("Image OK?")) {
         devices::HidePointer();

@@ -24,6 +24,11 @@ void Stamp(Point16 at, int16_t w, int16_t h, void* piece, void* back) {
 
 }  // namespace
 
+void ShowPiece(Point16 at, int16_t w, int16_t h, const void* piece, void* back) {
+    graph::GetImage(at.x, at.y, Wrap16(at.x + w), Wrap16(at.y + h), back);
+    graph::PutImage(at.x, at.y, piece, graph::CopyPut);
+}
+
 // Floats the piece from its own corner; every left click leaves a copy.
 void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
     Points.pointA = corner;
@@ -47,8 +52,7 @@ void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
         } else if (!SamePoint(p, Points.pointA)) {
             devices::HidePointer();
             graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
-            graph::GetImage(p.x, p.y, Wrap16(p.x + w), Wrap16(p.y + h), back);
-            graph::PutImage(p.x, p.y, piece, graph::CopyPut);
+            ShowPiece(p, w, h, piece, back);
             devices::ShowPointer();
             Points.pointA = p;
         }

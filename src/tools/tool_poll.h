@@ -50,6 +50,9 @@ void EraseBoxBand(Point16 a, Point16 b);
 // left click leaves a copy, the right button or Esc ends with the piece gone.
 // dupArea and paSte.
 void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back);
+// Puts piece (w + 1 by h + 1 pixels) at `at`, first keeping what it covers in
+// back, which the caller puts back to take the piece away again.
+void ShowPiece(Point16 at, int16_t w, int16_t h, const void* piece, void* back);
 
 // The figures of ThreePointTool and PyramidTool, in the current write mode.
 void DrawThreePointFigure(int16_t kind, Point16 a, Point16 b, Point16 c);
