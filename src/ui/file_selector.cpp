@@ -18,6 +18,7 @@
 #include "ui/rect.h"
 #include "ui/scroll_bar.h"
 #include "ui/toolkit_graphics.h"
+#include "ui/window_drag.h"
 
 namespace ui {
 
@@ -218,10 +219,7 @@ void MoveDialog(Dialog& d) {
     const uint16_t colour = graph::GetColor();
     auto outline = [&](int16_t ox, int16_t oy) {
         devices::HidePointer();
-        graph::SetWriteMode(graph::XORPut);
-        graph::SetColor(static_cast<uint16_t>(scheme.dragColour));
-        graph::Rectangle(ox, oy, S16(ox + w), S16(oy + h));
-        graph::SetWriteMode(graph::CopyPut);
+        DragOutline(Rect{ox, oy, S16(ox + w), S16(oy + h)});
         devices::ShowPointer();
     };
     int16_t ox = devices::MouseX, oy = devices::MouseY;

@@ -23,14 +23,14 @@ Rect WindowRect(const MenuRecord& m) {
     return Rect{m.box.x1, m.titleBar.y1, m.box.x2, m.box.y2};
 }
 
-void XorOutline(const Rect& r) {
+}  // namespace
+
+void DragOutline(const Rect& r) {
     graph::SetWriteMode(graph::XORPut);
     graph::SetColor(static_cast<uint16_t>(scheme.dragColour));
     graph::Rectangle(r.x1, r.y1, r.x2, r.y2);
     graph::SetWriteMode(graph::CopyPut);
 }
-
-}  // namespace
 
 void DragWindow(MenuRecord& menu) {
     constexpr int16_t kStep = 2;
@@ -43,7 +43,7 @@ void DragWindow(MenuRecord& menu) {
     int16_t maxY1 = static_cast<int16_t>(graph::GetMaxY() - toolkit.shadowDY - height);
     Rect shown = start;
     devices::HidePointer();
-    XorOutline(shown);
+    DragOutline(shown);
     devices::ShowPointer();
     for (;;) {
         // A key ends the drag here; it stays pending for the menu.
@@ -55,14 +55,14 @@ void DragWindow(MenuRecord& menu) {
         int32_t y1 = std::clamp<int32_t>(start.y1 + dy, 0, std::max<int16_t>(maxY1, 0));
         if (x1 != shown.x1 || y1 != shown.y1) {
             devices::HidePointer();
-            XorOutline(shown);
+            DragOutline(shown);
             shown = OffsetRect(start, static_cast<int16_t>(x1 - start.x1), static_cast<int16_t>(y1 - start.y1));
-            XorOutline(shown);
+            DragOutline(shown);
             devices::ShowPointer();
         }
     }
     devices::HidePointer();
-    XorOutline(shown);
+    DragOutline(shown);
     devices::ShowPointer();
     graph::SetColor(colour);
     if (shown.x1 == start.x1 && shown.y1 == start.y1) return;
