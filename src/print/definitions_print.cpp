@@ -56,8 +56,6 @@ void ScaleCommand() {
     if (y != 0) PrintScaleY = y;
 }
 
-void RectangleOutline(tools::Point16 a, tools::Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); }
-
 // A rectangle dragged with the left button, as the clipboard's copy takes one.
 void WindowCommand() {
     if (!ui::AskYesNo("Print a window only?")) {
@@ -74,10 +72,10 @@ void WindowCommand() {
             tools::StartDrag();
             // The band is drawn at the anchor first, so that the first move's
             // erase and the last removal leave the picture as it was.
-            tools::XorOutline(RectangleOutline, tools::Points.pointA, tools::Points.pointA);
-            tools::FollowDrag(RectangleOutline);
+            tools::XorOutline(tools::RectangleOutline, tools::Points.pointA, tools::Points.pointA);
+            tools::FollowDrag(tools::RectangleOutline);
             const tools::Point16 a = tools::Points.pointA, b = tools::Points.pointB;
-            tools::XorOutline(RectangleOutline, a, b);
+            tools::XorOutline(tools::RectangleOutline, a, b);
             graph::SetWriteMode(graph::CopyPut);
             PrintWindow = ui::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
             PrintWindowOn = true;
