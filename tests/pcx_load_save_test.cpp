@@ -22,7 +22,7 @@ const std::string kGrey = "key R\nkey G\nkey Enter\nwait 50\n";
 const std::string kCloseMessage = "key Enter\nwait 50\n";
 const std::string kQuit = "key F\nkey Q\nkey Enter\nwait 50\nkey y\nwait 50\n";
 
-// The specification prompt answered as it stands, the first row taken.
+// The file spec prompt answered as it stands, the first row taken.
 const std::string kFirstRow = "key Enter\nwait 50\nkey Enter\nwait 50\n";
 
 std::string Typed(const std::string& text) { return "type \"" + text + "\\n\"\nwait 50\n"; }

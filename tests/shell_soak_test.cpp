@@ -97,7 +97,7 @@ std::string QuitProbe(const std::string& file) {
 }
 
 // The file dialogs in the same random way: Load, Save and saveAs over a
-// folder of pictures, bad files and a subfolder, with specifications typed,
+// folder of pictures, bad files and a subfolder, with file specs typed,
 // lists scrolled by keys, arrows, track and thumb, dialogs moved and left.
 // Whatever happens, the run ends at the bar with only the bar saved, the heap
 // as it was, no temporary file left and every picture file whole.

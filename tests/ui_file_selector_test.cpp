@@ -1,4 +1,4 @@
-// The file selector over real folders made by each test: the specification
+// The file selector over real folders made by each test: the file spec
 // prompt, the sorted list, scrolling by keys, arrows, track and thumb, the
 // choice joined to the directory, and every way out leaving the picture and
 // the heap as they were.
@@ -307,8 +307,8 @@ TEST(FileSelector, LeavingWithoutAChoiceEmptiesTheName) {
     EXPECT_EQ(r.areasLeft, 0);
 }
 
-// Specifications that match nothing: no dialog, no message, the typed text kept.
-TEST(FileSelector, SpecificationsThatMatchNothing) {
+// File specs that match nothing: no dialog, no message, the typed text kept.
+TEST(FileSelector, FileSpecsThatMatchNothing) {
     const std::string longDir(70, 'd');
     const std::string cases[] = {"",        "*.xyz",      "nodir\\*.pcx", "LPT1",        "con",
                                  "p*s\\*.pcx", "pics\\",   "?ics\\a.pcx", longDir + "\\*.pcx",
