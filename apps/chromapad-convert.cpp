@@ -19,6 +19,7 @@
 #include "pcx/pcx_codec.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace fs = std::filesystem;
 
@@ -263,7 +264,7 @@ int PngToPcx(const fs::path& in, const fs::path& out, const fs::path& dir) {
         palette[3 * i + 2] = image.palette[i].blue >> 2;
     }
     if (int16_t s = pcx::PcxSetPalette(palette)) return Fail(StatusText(s));
-    if (int16_t s = pcx::PcxSaveFile("OUT.PCX", 0, 0, int16_t(w - 1), int16_t(h - 1), 0))
+    if (int16_t s = pcx::PcxSaveFile("OUT.PCX", 0, 0, machine::Wrap16(w - 1), machine::Wrap16(h - 1), 0))
         return Fail("cannot write the PCX file: " + StatusText(s));
     std::error_code ec;
     fs::copy_file(dir / "OUT.PCX", out, fs::copy_options::overwrite_existing, ec);

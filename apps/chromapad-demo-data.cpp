@@ -18,6 +18,7 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +67,7 @@ void BuildPalette(pcx::PackedPalette& p) {
 
 // ------------------------------------------------------------ drawing helpers
 
-graph::PointType Pt(double x, double y) { return {int16_t(std::lround(x)), int16_t(std::lround(y))}; }
+graph::PointType Pt(double x, double y) { return {machine::Wrap16(std::lround(x)), machine::Wrap16(std::lround(y))}; }
 
 void Fill(int colour) { graph::SetFillStyle(graph::SolidFill, uint16_t(colour)); }
 
@@ -75,7 +76,7 @@ void Fill(int colour) { graph::SetFillStyle(graph::SolidFill, uint16_t(colour));
 void Text(int16_t x, int16_t y, int font, int eighths, int width, int colour, const char* text) {
     for (; eighths > 1; --eighths) {
         graph::SetUserCharSize(uint16_t(eighths), 8, uint16_t(eighths), 8);
-        graph::SetTextStyle(int16_t(font), graph::HorizDir, 0);
+        graph::SetTextStyle(machine::Wrap16(font), graph::HorizDir, 0);
         if (graph::TextWidth(text) <= width) break;
     }
     graph::SetColor(uint16_t(colour));
@@ -105,17 +106,17 @@ void DrawAuthor() {
     for (int i = 0; i < kHueSteps; ++i) {
         graph::SetColor(uint16_t(kHue + i));
         const double a = kPi * i / (kHueSteps - 1);
-        graph::Line(70, 180, int16_t(70 - 62 * std::cos(a)), int16_t(180 - 62 * std::sin(a)));
+        graph::Line(70, 180, machine::Wrap16(70 - 62 * std::cos(a)), machine::Wrap16(180 - 62 * std::sin(a)));
     }
     // The shapes, each filled in a pattern of its own.
     const int16_t patterns[] = {graph::SolidFill, graph::HatchFill, graph::XHatchFill,
                                 graph::SlashFill, graph::InterleaveFill, graph::WideDotFill};
     for (int i = 0; i < 6; ++i) {
-        const int16_t x = int16_t(150 + 28 * i);
+        const int16_t x = machine::Wrap16(150 + 28 * i);
         graph::SetFillStyle(uint16_t(patterns[i]), uint16_t(Hue(i * 60.0)));
         graph::SetColor(15);
-        graph::Bar(x, 120, int16_t(x + 22), 142);
-        graph::Rectangle(x, 120, int16_t(x + 22), 142);
+        graph::Bar(x, 120, machine::Wrap16(x + 22), 142);
+        graph::Rectangle(x, 120, machine::Wrap16(x + 22), 142);
     }
     // A five-pointed star and an ellipse.
     graph::PointType star[10];
@@ -139,7 +140,7 @@ void DrawAuthor() {
     // Every colour of the palette, one column each.
     for (int i = 0; i < 256; ++i) {
         Fill(i);
-        graph::Bar(int16_t(32 + i), 104, int16_t(32 + i), 112);
+        graph::Bar(machine::Wrap16(32 + i), 104, machine::Wrap16(32 + i), 112);
     }
     graph::SetColor(15);
     graph::Rectangle(31, 103, 288, 113);
@@ -165,17 +166,17 @@ void DrawStage(int frame) {
         const double cx = 30 + phase * kStageW - copy * kStageW;
         Fill(15);
         graph::SetColor(15);
-        graph::FillEllipse(int16_t(std::lround(cx)), 20, 18, 7);
-        graph::FillEllipse(int16_t(std::lround(cx + 14)), 15, 12, 7);
-        graph::FillEllipse(int16_t(std::lround(cx + 96)), 34, 14, 5);
+        graph::FillEllipse(machine::Wrap16(std::lround(cx)), 20, 18, 7);
+        graph::FillEllipse(machine::Wrap16(std::lround(cx + 14)), 15, 12, 7);
+        graph::FillEllipse(machine::Wrap16(std::lround(cx + 96)), 34, 14, 5);
     }
     // Grass and a path.
     Fill(Hue(110));
     graph::Bar(0, kGround, kStageW - 1, kStageH - 1);
     Fill(Hue(100));
-    for (int16_t x = 0; x < kStageW; x += 8) graph::Bar(x, kGround, int16_t(x + 3), int16_t(kGround + 1));
+    for (int16_t x = 0; x < kStageW; x += 8) graph::Bar(x, kGround, machine::Wrap16(x + 3), machine::Wrap16(kGround + 1));
     Fill(6);
-    graph::Bar(110, int16_t(kGround + 10), kStageW - 1, int16_t(kGround + 16));
+    graph::Bar(110, machine::Wrap16(kGround + 10), kStageW - 1, machine::Wrap16(kGround + 16));
     // The windmill: a tapered tower, a roof, four sails a quarter turn a loop.
     graph::PointType tower[4] = {Pt(36, kGround), Pt(64, kGround), Pt(57, 44), Pt(43, 44)};
     Fill(kGrey + 12);
@@ -197,24 +198,24 @@ void DrawStage(int frame) {
         Fill(15);
         graph::SetColor(kGrey + 4);
         graph::FillPoly(4, blade);
-        graph::Line(int16_t(hubX), int16_t(hubY), int16_t(std::lround(hubX + 32 * c)),
-                    int16_t(std::lround(hubY + 32 * n)));
+        graph::Line(machine::Wrap16(hubX), machine::Wrap16(hubY), machine::Wrap16(std::lround(hubX + 32 * c)),
+                    machine::Wrap16(std::lround(hubY + 32 * n)));
     }
     Fill(kGrey + 2);
-    graph::FillEllipse(int16_t(hubX), int16_t(hubY), 3, 3);
+    graph::FillEllipse(machine::Wrap16(hubX), machine::Wrap16(hubY), 3, 3);
     // The ball: up and down once a loop, squashed where it meets the ground.
     const double height = 44 * std::fabs(std::sin(kPi * phase));
     const int16_t r = 10, bx = 140;
     const bool squash = frame % kFrames == 0;
     const int16_t rx = squash ? 13 : r, ry = squash ? 7 : r;
-    const int16_t by = int16_t(std::lround(kGround + 4 - ry - height));
+    const int16_t by = machine::Wrap16(std::lround(kGround + 4 - ry - height));
     Fill(kGrey + 5);
     graph::SetColor(kGrey + 5);
     graph::FillEllipse(bx, kGround + 5, uint16_t(14 - height / 6), 2);
     for (int k = 0; k < 4; ++k) {
         Fill(Hue(350 + 8 * k));
         graph::SetColor(uint16_t(Hue(350 + 8 * k)));
-        graph::FillEllipse(int16_t(bx - k), int16_t(by - k), uint16_t(rx - 2 * k), uint16_t(ry - 2 * k));
+        graph::FillEllipse(machine::Wrap16(bx - k), machine::Wrap16(by - k), uint16_t(rx - 2 * k), uint16_t(ry - 2 * k));
     }
     graph::SetViewPort(0, 0, 319, 199, true);
 }
@@ -245,7 +246,7 @@ void StartScreen(const fs::path& dir) {
     settings.currentDir = dir;
     machine::host::Reset(settings);
     graph::InitGraphLibrary();
-    graph::InstallUserDriver("VGA256", [] { return int16_t(1); });
+    graph::InstallUserDriver("VGA256", [] { return machine::Wrap16(1); });
     int16_t driver = graph::Detect, mode = 0;
     graph::InitGraph(driver, mode, "");
     machine::Registers r;

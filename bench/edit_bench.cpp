@@ -16,6 +16,7 @@
 #include "edit/undo_buffer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
+#include "platform/machine/wrap16.h"
 #include "tools/tools.h"
 
 namespace {
@@ -78,8 +79,8 @@ BENCHMARK(BM_InvertCanvas);
 // Each view is read from the canvas the one before drew, as zooming again does.
 void BM_ShowMagnified(benchmark::State& state) {
     Boot();
-    const auto f = static_cast<int16_t>(state.range(0));
-    const auto w = static_cast<int16_t>(W / f - 1), h = static_cast<int16_t>(H / f - 1);
+    const auto f = machine::Wrap16(state.range(0));
+    const auto w = machine::Wrap16(W / f - 1), h = machine::Wrap16(H / f - 1);
     for (auto _ : state) {
         edit::ShowMagnified(tools::Point16{100, 60}, f, w, h);
         benchmark::ClobberMemory();

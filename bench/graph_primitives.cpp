@@ -9,6 +9,7 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void BM_PutImageFullScreen(benchmark::State& state) {
     for (int i = 0; i < 64000; ++i) vram[i] = uint8_t(i);
     std::vector<uint8_t> image(ImageSize(0, 0, 319, 199));
     GetImage(0, 0, 319, 199, image.data());
-    const int16_t op = int16_t(state.range(0));
+    const int16_t op = machine::Wrap16(state.range(0));
     for (auto _ : state) {
         PutImage(0, 0, image.data(), op);
         benchmark::ClobberMemory();
@@ -89,7 +90,7 @@ BENCHMARK(BM_GetImageFullScreen);
 void BM_LineDiagonal(benchmark::State& state) {
     Setup();
     InitGraphLibrary();
-    SetWriteMode(int16_t(state.range(0)));
+    SetWriteMode(machine::Wrap16(state.range(0)));
     for (auto _ : state) {
         Line(0, 0, 319, 199);
         Line(319, 0, 0, 199);
@@ -106,7 +107,7 @@ void BM_FillPolyLarge(benchmark::State& state) {
     for (int i = 0; i < 40; ++i) {
         const double a = i * 3.14159265358979 * 2 / 40;
         const double r = i % 2 ? 60 : 150;
-        pts.push_back({int16_t(160 + r * std::cos(a)), int16_t(100 + r * 0.8 * std::sin(a))});
+        pts.push_back({machine::Wrap16(160 + r * std::cos(a)), machine::Wrap16(100 + r * 0.8 * std::sin(a))});
     }
     SetFillStyle(SolidFill, 3);
     for (auto _ : state) {
@@ -130,7 +131,7 @@ BENCHMARK(BM_FillEllipseLarge);
 void BM_OutTextLine(benchmark::State& state) {
     Setup();
     InitGraphLibrary();
-    SetTextStyle(int16_t(state.range(0)), HorizDir, UserCharSize);
+    SetTextStyle(machine::Wrap16(state.range(0)), HorizDir, UserCharSize);
     SetTextJustify(LeftText, TopText);
     for (auto _ : state) {
         OutTextXY(0, 20, "The quick brown fox jumps over the lazy dog");

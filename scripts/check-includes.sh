@@ -10,8 +10,9 @@
 #   4 tools/
 #   5 edit/ pcx/ print/ show/                           (show may include edit and pcx)
 #   6 the rest of shell/                                top
-# The program may include platform/graph/graph.h and platform/machine/machine.h
-# only; src/main.cpp, the entry that runs the machine, is outside the order.
+# The program may include platform/graph/graph.h, platform/machine/machine.h and
+# platform/machine/wrap16.h (the 16-bit narrowing) only; src/main.cpp, the entry
+# that runs the machine, is outside the order.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,7 +53,7 @@ while IFS= read -r file; do
                     *) report "$file" "$lineNo" "$inc" "the platform includes the program" ;;
                 esac
                 case "$rel:$inc" in
-                    platform/graph/*:platform/graph/* | platform/graph/*:platform/machine/machine.h) ;;
+                    platform/graph/*:platform/graph/* | platform/graph/*:platform/machine/machine.h | platform/graph/*:platform/machine/wrap16.h) ;;
                     platform/graph/*:*) report "$file" "$lineNo" "$inc" "the graphics library sits on machine.h only" ;;
                 esac
                 case "$rel:$inc" in
@@ -63,7 +64,7 @@ while IFS= read -r file; do
                 continue ;;
         esac
         case "$inc" in
-            platform/graph/graph.h | platform/machine/machine.h) continue ;;
+            platform/graph/graph.h | platform/machine/machine.h | platform/machine/wrap16.h) continue ;;
             platform/backend/*) report "$file" "$lineNo" "$inc" "the program includes a back end"; continue ;;
             platform/machine/host.h) report "$file" "$lineNo" "$inc" "the program includes the host's side of the machine"; continue ;;
             platform/*) report "$file" "$lineNo" "$inc" "the program includes a private platform header"; continue ;;

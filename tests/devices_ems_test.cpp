@@ -1,4 +1,5 @@
 // The expanded-memory layer: status texts, detection and its exit codes.
+#include "platform/machine/wrap16.h"
 #include "support/toolkit_support.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST_F(EmsTest, DetectionReadsTheDriver) {
     EXPECT_EQ(devices::EmsFreePages, 64);
     EXPECT_NE(devices::EmsFrame, 0);
     EXPECT_EQ(devices::EmsVersion, 0x40);
-    EXPECT_EQ(ui::areaStack.emsHandlesAtStart, int16_t(devices::EmsHandleCount));
+    EXPECT_EQ(ui::areaStack.emsHandlesAtStart, machine::Wrap16(devices::EmsHandleCount));
     EXPECT_FALSE(devices::EmsFailed());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace {
 
@@ -112,12 +113,12 @@ TEST_F(ImageTest, PieceSavedAtAnEdgeGoesBackWhereItCameFrom) {
     std::vector<uint8_t> screen(Vram(), Vram() + 64000);
     for (const auto& corner : {std::pair<int16_t, int16_t>{1, 198}, {-10, -10}, {300, 5}}) {
         const int16_t x = corner.first, y = corner.second;
-        const uint16_t size = ImageSize(x, y, int16_t(x + 40), int16_t(y + 30));
+        const uint16_t size = ImageSize(x, y, machine::Wrap16(x + 40), machine::Wrap16(y + 30));
         std::vector<uint8_t> img(size + 16, 0xEE);
-        GetImage(x, y, int16_t(x + 40), int16_t(y + 30), img.data());
+        GetImage(x, y, machine::Wrap16(x + 40), machine::Wrap16(y + 30), img.data());
         for (size_t i = size; i < img.size(); ++i) ASSERT_EQ(img[i], 0xEE);   // stays in the buffer
         SetFillStyle(SolidFill, 0);
-        Bar(x, y, int16_t(x + 40), int16_t(y + 30));
+        Bar(x, y, machine::Wrap16(x + 40), machine::Wrap16(y + 30));
         PutImage(x, y, img.data(), CopyPut);
         ASSERT_EQ(std::memcmp(screen.data(), Vram(), 64000), 0) << x << "," << y;
     }

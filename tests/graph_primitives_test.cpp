@@ -11,6 +11,7 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace {
 
@@ -334,16 +335,16 @@ struct Randomizer {
     std::mt19937 rng{12345};
     int16_t Coord() {
         switch (rng() % 4) {
-            case 0: return int16_t(rng());                       // anything
-            case 1: return int16_t(int(rng() % 500) - 90);
-            case 2: return int16_t(rng() % 2 ? 32767 - rng() % 3 : -32768 + rng() % 3);
-            default: return int16_t(rng() % 320);
+            case 0: return machine::Wrap16(rng());                       // anything
+            case 1: return machine::Wrap16(int(rng() % 500) - 90);
+            case 2: return machine::Wrap16(rng() % 2 ? 32767 - rng() % 3 : -32768 + rng() % 3);
+            default: return machine::Wrap16(rng() % 320);
         }
     }
     uint16_t Radius() {
         return rng() % 5 == 0 ? uint16_t(rng()) : uint16_t(rng() % 200);
     }
-    int16_t Angle() { return rng() % 4 == 0 ? int16_t(rng()) : int16_t(int(rng() % 800) - 400); }
+    int16_t Angle() { return rng() % 4 == 0 ? machine::Wrap16(rng()) : machine::Wrap16(int(rng() % 800) - 400); }
     void Style() {
         SetLineStyle(uint16_t(rng() % 5), uint16_t(rng()), rng() % 2 ? NormWidth : ThickWidth);
         SetColor(uint16_t(1 + rng() % 255));
@@ -381,8 +382,8 @@ struct Randomizer {
                 static uint8_t image[65536];
                 std::memset(image, 0, sizeof image);
                 const int16_t x = Coord(), y = Coord();
-                GetImage(x, y, int16_t(x + rng() % 60), int16_t(y + rng() % 60), image);
-                PutImage(Coord(), Coord(), image, int16_t(rng() % 5));
+                GetImage(x, y, machine::Wrap16(x + rng() % 60), machine::Wrap16(y + rng() % 60), image);
+                PutImage(Coord(), Coord(), image, machine::Wrap16(rng() % 5));
                 break;
             }
             case 6: ClearViewPort(); break;
@@ -431,8 +432,8 @@ TEST_F(GraphTest, NothingIsDrawnOutsideTheViewport) {
     Randomizer r;
     std::vector<uint8_t> before(65536);
     for (int n = 0; n < 1500; ++n) {
-        const int16_t x1 = int16_t(r.rng() % 320), y1 = int16_t(r.rng() % 200);
-        const int16_t x2 = int16_t(x1 + r.rng() % (320 - x1)), y2 = int16_t(y1 + r.rng() % (200 - y1));
+        const int16_t x1 = machine::Wrap16(r.rng() % 320), y1 = machine::Wrap16(r.rng() % 200);
+        const int16_t x2 = machine::Wrap16(x1 + r.rng() % (320 - x1)), y2 = machine::Wrap16(y1 + r.rng() % (200 - y1));
         SetViewPort(x1, y1, x2, y2, true);
         SetWriteMode(r.rng() % 2 ? XORPut : CopyPut);
         for (int i = 0; i < 65536; ++i) Vram()[i] = uint8_t(i * 13 + n);
@@ -453,18 +454,18 @@ TEST_F(GraphTest, ClippedLineKeepsThePixelsOfTheWholeLine) {
     Randomizer r;
     std::vector<uint8_t> whole(64000);
     for (int n = 0; n < 2000; ++n) {
-        const int16_t a = int16_t(int(r.rng() % 700) - 190), b = int16_t(int(r.rng() % 600) - 200);
-        const int16_t c = int16_t(int(r.rng() % 700) - 190), d = int16_t(int(r.rng() % 600) - 200);
+        const int16_t a = machine::Wrap16(int(r.rng() % 700) - 190), b = machine::Wrap16(int(r.rng() % 600) - 200);
+        const int16_t c = machine::Wrap16(int(r.rng() % 700) - 190), d = machine::Wrap16(int(r.rng() % 600) - 200);
         r.Style();
         SetViewPort(0, 0, 319, 199, true);
         std::memset(Vram(), 0, 64000);
         Line(a, b, c, d);
         std::memcpy(whole.data(), Vram(), 64000);
-        const int16_t x1 = int16_t(r.rng() % 320), y1 = int16_t(r.rng() % 200);
-        const int16_t x2 = int16_t(x1 + r.rng() % (320 - x1)), y2 = int16_t(y1 + r.rng() % (200 - y1));
+        const int16_t x1 = machine::Wrap16(r.rng() % 320), y1 = machine::Wrap16(r.rng() % 200);
+        const int16_t x2 = machine::Wrap16(x1 + r.rng() % (320 - x1)), y2 = machine::Wrap16(y1 + r.rng() % (200 - y1));
         SetViewPort(x1, y1, x2, y2, true);
         std::memset(Vram(), 0, 64000);
-        Line(int16_t(a - x1), int16_t(b - y1), int16_t(c - x1), int16_t(d - y1));
+        Line(machine::Wrap16(a - x1), machine::Wrap16(b - y1), machine::Wrap16(c - x1), machine::Wrap16(d - y1));
         for (int i = 0; i < 64000; ++i) {
             const int x = i % 320, y = i / 320;
             const bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
@@ -477,8 +478,8 @@ TEST_F(GraphTest, BarCoversExactlyItsRectangle) {
     Randomizer r;
     SetFillStyle(SolidFill, 9);
     for (int n = 0; n < 1000; ++n) {
-        const int16_t x1 = int16_t(int(r.rng() % 500) - 90), y1 = int16_t(int(r.rng() % 400) - 100);
-        const int16_t x2 = int16_t(int(r.rng() % 500) - 90), y2 = int16_t(int(r.rng() % 400) - 100);
+        const int16_t x1 = machine::Wrap16(int(r.rng() % 500) - 90), y1 = machine::Wrap16(int(r.rng() % 400) - 100);
+        const int16_t x2 = machine::Wrap16(int(r.rng() % 500) - 90), y2 = machine::Wrap16(int(r.rng() % 400) - 100);
         std::memset(Vram(), 0, 65536);
         Bar(x1, y1, x2, y2);
         const int l = std::min(x1, x2), rr = std::max(x1, x2);

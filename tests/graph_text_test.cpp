@@ -13,6 +13,7 @@
 #include "platform/graph/graph_internal.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ TEST_F(TextTest, OutTextAdvancesOnlyForHorizontalLeftText) {
     std::vector<uint8_t> pieces(Vram(), Vram() + 64000);
     Clear();
     OutTextXY(10, 50, "Me");
-    OutTextXY(int16_t(10 + TextWidth("Me")), 50, "nu");
+    OutTextXY(machine::Wrap16(10 + TextWidth("Me")), 50, "nu");
     EXPECT_EQ(std::memcmp(pieces.data(), Vram(), 64000), 0);
 
     SetTextJustify(CenterText, BottomText);

@@ -2,6 +2,7 @@
 // reader and writer byte for byte, palettes, bad input, and saving safely.
 #include <functional>
 
+#include "platform/machine/wrap16.h"
 #include "support/pcx_support.h"
 
 using namespace pcxtest;
@@ -50,7 +51,7 @@ TEST_F(PcxCodec, ModeTableHas22NamedEntries) {
 TEST_F(PcxCodec, ModeSelection) {
     InitPcx();
     EXPECT_EQ(PcxGetMode(), kPcxBadMode);  // none selected at start
-    for (int16_t bad : {int16_t(-1), int16_t(22), int16_t(-32768), int16_t(300)})
+    for (int16_t bad : {machine::Wrap16(-1), machine::Wrap16(22), machine::Wrap16(-32768), machine::Wrap16(300)})
         EXPECT_EQ(PcxSetMode(bad), kPcxBadMode) << bad;
     EXPECT_EQ(PcxGetMode(), kPcxBadMode);
     EXPECT_EQ(PcxSetMode(21), 0);

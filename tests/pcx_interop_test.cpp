@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/machine/wrap16.h"
 #include "support/pcx_support.h"
 
 using namespace pcxtest;
@@ -116,8 +117,8 @@ protected:
         Bytes dac;
         for (uint8_t v : p.palette) dac.push_back(uint8_t(v / 4));
         LoadDac(dac.data());
-        ASSERT_EQ(PcxSaveFile(name, int16_t(left), int16_t(top), int16_t(left + p.w - 1),
-                              int16_t(top + p.h - 1), 0), 0);
+        ASSERT_EQ(PcxSaveFile(name, machine::Wrap16(left), machine::Wrap16(top), machine::Wrap16(left + p.w - 1),
+                              machine::Wrap16(top + p.h - 1), 0), 0);
     }
 
     void ExpectRgb(const std::string& peer, const Picture& p, int w, int h, const Bytes& rgb) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine/host.h"
+#include "platform/machine/wrap16.h"
 #include "print/printer_library.h"
 #include "print/printer_library_internal.h"
 #include "print/raster_passes.h"
@@ -97,7 +98,7 @@ TEST(PrinterRecord, ThirdRecordAtOffset888) {
     }
     for (int n = 1; n <= 3; ++n) {
         LibRun r = RunLibrary(Table(records), [n] {
-            print::PrnOpen("OUT.BIN", int16_t(n));
+            print::PrnOpen("OUT.BIN", machine::Wrap16(n));
             EXPECT_EQ(print::PrnError(), 0);
             print::PrnClose(false);
         });

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/wrap16.h"
 #include "print/print_menus.h"
 #include "support/shell_support.h"
 
@@ -65,9 +66,9 @@ TEST(MenuTree, ItemTextsAreExact) {
                               "l_grEen", "lT_cyan", "L_red", "lI_mage", "Yellow", "White"}},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(c.menu->count, int16_t(c.items.size()));
+        ASSERT_EQ(c.menu->count, machine::Wrap16(c.items.size()));
         for (size_t i = 0; i < c.items.size(); ++i)
-            EXPECT_EQ(ui::ItemText(*c.menu, int16_t(i + 1)), c.items[i]);
+            EXPECT_EQ(ui::ItemText(*c.menu, machine::Wrap16(i + 1)), c.items[i]);
     }
     EXPECT_EQ(shell::MenuBar.x, 3);
     EXPECT_EQ(shell::MenuBar.y, 3);

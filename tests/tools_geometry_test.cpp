@@ -15,6 +15,7 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "tools/tools.h"
 
@@ -104,7 +105,7 @@ TEST_F(ToolsGeometry, CircleOutlineRadiiFromTheDragAndTheAspectRatio) {
     for (const auto& c : cases) {
         tools::CircleOutline(c.ax, c.ay, c.bx, c.by);
         EXPECT_EQ(tools::Tools.radiusX, c.rx);
-        EXPECT_EQ(tools::Tools.radiusY, int16_t(std::lround(c.rx * double(xasp) / yasp)));
+        EXPECT_EQ(tools::Tools.radiusY, machine::Wrap16(std::lround(c.rx * double(xasp) / yasp)));
         tools::CircleOutline(c.ax, c.ay, c.bx, c.by);
     }
     EXPECT_EQ(LitBox().count, 0);
@@ -294,7 +295,7 @@ TEST_P(SeedFillPatterns, FillsExactlyTheReachableArea) {
     if (p[pat.sy * W + pat.sx] != 0) GTEST_SKIP() << "seed on a wall";
     Load(p);
     const Picture want = ReferenceFill(p, pat.sx, pat.sy, 4);
-    tools::SeedFill(int16_t(pat.sx), int16_t(pat.sy), 4);
+    tools::SeedFill(machine::Wrap16(pat.sx), machine::Wrap16(pat.sy), 4);
     EXPECT_EQ(Snapshot(), want) << pat.name;
     EXPECT_LE(tools::SeedFillPeakDepth(), tools::kFillStackCapacity);
     EXPECT_EQ(graph::GetColor(), 4);
@@ -345,7 +346,7 @@ TEST_F(ToolsGeometry, SeedFillMatchesTheReferenceOnRandomPictures) {
         const int sx = int(rng() % W), sy = int(rng() % H);
         p[sy * W + sx] = 0;
         Load(p);
-        tools::SeedFill(int16_t(sx), int16_t(sy), 2);
+        tools::SeedFill(machine::Wrap16(sx), machine::Wrap16(sy), 2);
         ASSERT_EQ(Snapshot(), ReferenceFill(p, sx, sy, 2)) << wallPercent << "%";
     }
 }

@@ -26,12 +26,13 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/colour_picker.h"
 #include "shell/draw_state.h"
 #include "shell/startup.h"
-#include "support/script_harness.h"
 #include "support/program_start.h"
 #include "support/scratch.h"
+#include "support/script_harness.h"
 #include "tools/tool_frame.h"
 #include "tools/tools.h"
 #include "ui/area_stack.h"
@@ -474,7 +475,7 @@ TEST(ToolsCircle, DragCommitsTheLibraryEllipseWithTheAspectRadius) {
     ExpectEndedCleanly(r);
     uint16_t xa = 0, ya = 0;
     graph::GetAspectRatio(xa, ya);
-    const int16_t ry = int16_t(std::lround(30.0 * xa / ya));
+    const int16_t ry = machine::Wrap16(std::lround(30.0 * xa / ya));
     EXPECT_EQ(tools::Tools.radiusX, 30);
     EXPECT_EQ(tools::Tools.radiusY, ry);
     EXPECT_TRUE(SamePicture(r.end, Expected(r, [ry] { graph::Ellipse(160, 100, 0, 360, 30, uint16_t(ry)); })));
@@ -603,7 +604,7 @@ TEST(ToolsText, ClicksStampTheTextAndThePreviewGoes) {
         EXPECT_EQ(tools::Tools.textToolText, "Hi");
         // Keyboard: the preview jumps from its start corner to the pointer at
         // (100, 100), then 10 x Up moves it 55 pixels.
-        const int16_t x = 100, y = mouse ? 80 : int16_t(100 - Steps(10));
+        const int16_t x = 100, y = mouse ? 80 : machine::Wrap16(100 - Steps(10));
         EXPECT_TRUE(SamePicture(r.end, Expected(r, [&] {
             graph::SetTextJustify(graph::LeftText, graph::TopText);
             graph::SetTextStyle(graph::TriplexFont, graph::HorizDir, graph::UserCharSize);

@@ -1,6 +1,7 @@
 // The saved-area stack in conventional and expanded memory.
 #include <random>
 
+#include "platform/machine/wrap16.h"
 #include "support/script_harness.h"
 #include "support/toolkit_support.h"
 
@@ -62,7 +63,7 @@ TEST_P(AreaStackTest, SaveDrawRestoreGivesBackThePicture) {
 TEST_P(AreaStackTest, FiftyNineSavesFitTheSixtiethIsRefused) {
     int16_t status = 0;
     for (int i = 1; i <= 59; ++i) {
-        ui::SaveArea(ui::Rect{int16_t(i), int16_t(i), int16_t(i + 20), int16_t(i + 10)}, status);
+        ui::SaveArea(ui::Rect{machine::Wrap16(i), machine::Wrap16(i), machine::Wrap16(i + 20), machine::Wrap16(i + 10)}, status);
         ASSERT_EQ(status, ui::kAreaOk) << i;
     }
     ui::SaveArea(ui::Rect{0, 0, 5, 5}, status);
@@ -161,7 +162,7 @@ TEST_P(AreaStackTest, XorHighlightTwiceRestoresAndSkipsEmptyRects) {
     const Bytes once = Screen();
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            bool inside = ui::PointInRect(int16_t(x), int16_t(y), r);
+            bool inside = ui::PointInRect(machine::Wrap16(x), machine::Wrap16(y), r);
             ASSERT_EQ(once[y * 320 + x], inside ? (before[y * 320 + x] ^ 15) : before[y * 320 + x])
                 << x << "," << y;
         }
@@ -190,8 +191,8 @@ TEST_P(AreaStackTest, TenThousandRandomSavesAndRestoresLeakNothing) {
     for (int op = 0; op < 10000; ++op) {
         bool save = screens.empty() || (screens.size() < 59 && rng() % 2 == 0);
         if (save) {
-            int16_t x1 = int16_t(rng() % 360) - 20, y1 = int16_t(rng() % 240) - 20;
-            int16_t x2 = int16_t(x1 + rng() % 340), y2 = int16_t(y1 + rng() % 220);
+            int16_t x1 = machine::Wrap16(rng() % 360) - 20, y1 = machine::Wrap16(rng() % 240) - 20;
+            int16_t x2 = machine::Wrap16(x1 + rng() % 340), y2 = machine::Wrap16(y1 + rng() % 220);
             screens.push_back(Screen());
             ui::SaveArea(ui::Rect{x1, y1, x2, y2}, status);
             if (status != ui::kAreaOk) {   // the heap or the 64 pages can run short

@@ -1,4 +1,5 @@
 // The colour scheme: defaults per colour count and the gmcolors.cfg records.
+#include "platform/machine/wrap16.h"
 #include "support/toolkit_support.h"
 
 namespace {
@@ -13,7 +14,7 @@ Bytes Record(int16_t base) {
         r.push_back(uint8_t(uint16_t(v) >> 8));
     };
     word(-1);
-    for (int w = 1; w <= 26; ++w) word(int16_t(base + w));
+    for (int w = 1; w <= 26; ++w) word(machine::Wrap16(base + w));
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine/wrap16.h"
 #include "shell/memory.h"
 #include "support/shell_support.h"
 #include "ui/dialogs.h"
@@ -79,7 +80,7 @@ TEST(DialogsYesNo, BoxWidthFixedUpToEightCharacters) {
     for (const Case& c : cases) {
         int16_t expected = c.x2;
         ShellRun r = RunShell("wait 20\nvram box.bin\nkey n\n", [&] {
-            if (expected < 0) expected = int16_t(graph::TextWidth("W") * c.question.size() + 90);
+            if (expected < 0) expected = machine::Wrap16(graph::TextWidth("W") * c.question.size() + 90);
             ui::AskYesNo(c.question);
         });
         ExpectPictureBack(r);
@@ -486,7 +487,7 @@ TEST(DialogsMemory, AFullAreaStackLeavesTheCallersAreasAlone) {
         ShellRun r = RunShell(std::string("wait 20\n") + c.script + "wait 500\n", [&] {
             int16_t status = 0;
             ui::SaveArea(ui::Rect{0, 0, 319, 199}, status);
-            for (int i = 1; i < ui::kAreaRecords - 1; ++i) ui::SaveArea(ui::Rect{int16_t(i), 0, int16_t(i), 0}, status);
+            for (int i = 1; i < ui::kAreaRecords - 1; ++i) ui::SaveArea(ui::Rect{machine::Wrap16(i), 0, machine::Wrap16(i), 0}, status);
             ASSERT_EQ(ui::AreaCount(), ui::kAreaRecords - 1);
             c.dialog();
             callerAreas = ui::AreaCount();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/wrap16.h"
 #include "support/shell_support.h"
 #include "ui/file_selector.h"
 #include "ui/scroll_bar.h"
@@ -55,13 +56,13 @@ struct Layout {
         rowsX = x + 15;
         rowsY = y + m.my;
         const int bx2 = x + barless;
-        track = {int16_t(bx2 + 1), int16_t(y + m.my + 19), int16_t(bx2 + 21), int16_t(y + height - 19)};
-        arrowUp = {track.x1, int16_t(y + m.my), track.x2, track.y1};
-        arrowDown = {track.x1, track.y2, track.x2, int16_t(y + height)};
+        track = {machine::Wrap16(bx2 + 1), machine::Wrap16(y + m.my + 19), machine::Wrap16(bx2 + 21), machine::Wrap16(y + height - 19)};
+        arrowUp = {track.x1, machine::Wrap16(y + m.my), track.x2, track.y1};
+        arrowDown = {track.x1, track.y2, track.x2, machine::Wrap16(y + height)};
         const int h1 = y + height + 1, base1 = h1 + m.my + m.lh, middle = (x + x + width) / 2;
-        enter = {int16_t(x + 1), int16_t(h1 + 1), int16_t(middle), int16_t(base1)};
-        esc = {int16_t(middle + 1), int16_t(h1 + 1), int16_t(x + width - 1), int16_t(base1)};
-        move = {int16_t(x + 1), int16_t(base1 + 1), int16_t(x + width - 1), int16_t(h1 + 2 * m.lh + 2 * m.my - 1)};
+        enter = {machine::Wrap16(x + 1), machine::Wrap16(h1 + 1), machine::Wrap16(middle), machine::Wrap16(base1)};
+        esc = {machine::Wrap16(middle + 1), machine::Wrap16(h1 + 1), machine::Wrap16(x + width - 1), machine::Wrap16(base1)};
+        move = {machine::Wrap16(x + 1), machine::Wrap16(base1 + 1), machine::Wrap16(x + width - 1), machine::Wrap16(h1 + 2 * m.lh + 2 * m.my - 1)};
     }
     int RowY(int r) const { return rowsY + M().my + (r - 1) * M().lh + M().lh / 2; }
     // The thumb's top and bottom with `top` in the first row.

@@ -2,6 +2,7 @@
 // placement in percent, and dragging it with the mouse held.
 #include <string>
 
+#include "platform/machine/wrap16.h"
 #include "support/shell_support.h"
 #include "ui/scroll_bar.h"
 
@@ -32,12 +33,12 @@ TEST(ScrollBar, VerticalBarRectanglesAndColours) {
         ShellRun r = RunShell("wait 20\n", [&] { ui::DrawVerticalBar(kBox, bar, false, noEnds); });
         const ui::ScrollBarMetrics m;
         const int16_t tx1 = kBox.x2 + 1, tx2 = kBox.x2 + m.barWidth + 1;
-        EXPECT_TRUE(SameRect(bar.track, {tx1, int16_t(kBox.y1 + m.arrowLength), tx2, int16_t(kBox.y2 - m.arrowLength)}))
+        EXPECT_TRUE(SameRect(bar.track, {tx1, machine::Wrap16(kBox.y1 + m.arrowLength), tx2, machine::Wrap16(kBox.y2 - m.arrowLength)}))
             << Show(bar.track);
         EXPECT_TRUE(SameRect(bar.arrowBoxA, {tx1, kBox.y1, tx2, bar.track.y1}));
         EXPECT_TRUE(SameRect(bar.arrowBoxB, {tx1, bar.track.y2, tx2, kBox.y2}));
-        const ui::Rect endA{tx1, int16_t(kBox.y1 - m.barWidth - 1), tx2, int16_t(kBox.y1 - 1)};
-        const ui::Rect endB{tx1, int16_t(kBox.y2 + 1), tx2, int16_t(kBox.y2 + m.barWidth + 1)};
+        const ui::Rect endA{tx1, machine::Wrap16(kBox.y1 - m.barWidth - 1), tx2, machine::Wrap16(kBox.y1 - 1)};
+        const ui::Rect endB{tx1, machine::Wrap16(kBox.y2 + 1), tx2, machine::Wrap16(kBox.y2 + m.barWidth + 1)};
         const Bytes& v = r.vram;
         // The track's outline, and the pattern inside it in the track colour only.
         EXPECT_EQ(At(v, tx1, 90), m.barFrameColour);
@@ -50,14 +51,14 @@ TEST(ScrollBar, VerticalBarRectanglesAndColours) {
             }
         EXPECT_GT(lit, 100);
         // The up arrow: its apex near the top of the inner square, its base wide.
-        const ui::Rect a{int16_t(tx1 + m.bevelWidth), int16_t(kBox.y1 + m.bevelWidth), int16_t(tx2 - m.bevelWidth),
-                         int16_t(bar.track.y1 - m.bevelWidth)};
+        const ui::Rect a{machine::Wrap16(tx1 + m.bevelWidth), machine::Wrap16(kBox.y1 + m.bevelWidth), machine::Wrap16(tx2 - m.bevelWidth),
+                         machine::Wrap16(bar.track.y1 - m.bevelWidth)};
         const int cx = (a.x1 + a.x2) / 2;
         EXPECT_EQ(At(v, cx, a.y1 + 5), m.arrowColour);
         EXPECT_EQ(At(v, a.x1 + 1, a.y1 + 5), m.arrowBoxColour);
         EXPECT_EQ(At(v, a.x1 + 4, a.y2 - 4), m.arrowColour);
         // The down arrow is the mirror image.
-        const ui::Rect b{a.x1, int16_t(bar.track.y2 + m.bevelWidth), a.x2, int16_t(kBox.y2 - m.bevelWidth)};
+        const ui::Rect b{a.x1, machine::Wrap16(bar.track.y2 + m.bevelWidth), a.x2, machine::Wrap16(kBox.y2 - m.bevelWidth)};
         EXPECT_EQ(At(v, cx, b.y2 - 5), m.arrowColour);
         EXPECT_EQ(At(v, a.x1 + 1, b.y2 - 5), m.arrowBoxColour);
         // The bevel: light at the top left of the arrow box, dark at the bottom right.
@@ -167,7 +168,7 @@ TEST(ScrollBar, ThumbPlacedInPercentOfTheTrack) {
             EXPECT_TRUE(SameRect(thumb, {1, 2, 3, 4})) << what;
             continue;
         }
-        EXPECT_TRUE(SameRect(thumb, {int16_t(bar.track.x1 + 1), c.y1, int16_t(bar.track.x2 - 1), c.y2}))
+        EXPECT_TRUE(SameRect(thumb, {machine::Wrap16(bar.track.x1 + 1), c.y1, machine::Wrap16(bar.track.x2 - 1), c.y2}))
             << what << ": " << Show(thumb);
         const int cx = (thumb.x1 + thumb.x2) / 2, cy = (thumb.y1 + thumb.y2) / 2;
         if (c.y2 - c.y1 >= 2) {
@@ -193,7 +194,7 @@ TEST(ScrollBar, HorizontalThumbAlongX) {
         ui::PlaceHorizontalThumb(bar.track, thumb, 100, 20);
     });
     // Track (69, 141)-(131, 161): 62 long, a thumb of 12 ending at the right end.
-    EXPECT_TRUE(SameRect(thumb, {119, int16_t(bar.track.y1 + 1), 131, int16_t(bar.track.y2 - 1)})) << Show(thumb);
+    EXPECT_TRUE(SameRect(thumb, {119, machine::Wrap16(bar.track.y1 + 1), 131, machine::Wrap16(bar.track.y2 - 1)})) << Show(thumb);
     EXPECT_EQ(At(r.vram, 125, 151), ui::ScrollBarMetrics{}.thumbAtEndColour);
 }
 

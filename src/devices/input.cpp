@@ -1,5 +1,6 @@
 // The toolkit's input poll over the mouse layer and the keyboard.
 #include "devices/input.h"
+#include "platform/machine/wrap16.h"
 
 #include "devices/mouse.h"
 #include "devices/pointer.h"
@@ -119,12 +120,12 @@ void ToggleCaret() {
     graph::SetLineStyle(graph::SolidLn, 0, graph::NormWidth);
     graph::SetColor(caret.colour);
     if (caret.vertical) {
-        int16_t x = static_cast<int16_t>(caret.x - 1);
-        graph::Line(x, caret.y, x, static_cast<int16_t>(caret.y - caret.height));
+        int16_t x = machine::Wrap16(caret.x - 1);
+        graph::Line(x, caret.y, x, machine::Wrap16(caret.y - caret.height));
     } else {
-        int16_t width = static_cast<int16_t>(graph::TextWidth("H"));
-        int16_t y = static_cast<int16_t>(caret.y + 1);
-        graph::Line(caret.x, y, static_cast<int16_t>(caret.x + width - 1), y);
+        int16_t width = machine::Wrap16(graph::TextWidth("H"));
+        int16_t y = machine::Wrap16(caret.y + 1);
+        graph::Line(caret.x, y, machine::Wrap16(caret.x + width - 1), y);
     }
     graph::SetWriteMode(graph::CopyPut);
     graph::SetColor(oldColour);

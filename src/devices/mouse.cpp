@@ -4,6 +4,7 @@
 //   0007h x range   0008h y range   0009h graphics shape (BX, CX hot spot, ES:DX masks)
 //   0020h enable    0021h software reset (AX FFFFh)
 #include "devices/mouse.h"
+#include "platform/machine/wrap16.h"
 
 #include "platform/machine/machine.h"
 
@@ -52,8 +53,8 @@ void ResetMouse(int16_t& status, int16_t& buttons) {
         return;
     }
     auto regs = Call(0x0000);
-    status = static_cast<int16_t>(regs.ax);
-    buttons = static_cast<int16_t>(regs.bx);
+    status = machine::Wrap16(regs.ax);
+    buttons = machine::Wrap16(regs.bx);
 }
 
 void ShowMouse() {
@@ -70,16 +71,16 @@ void HideMouse() {
 
 void ReadMouse(int16_t& buttons, int16_t& x, int16_t& y) {
     auto regs = Call(0x0003);
-    buttons = static_cast<int16_t>(regs.bx);
-    x = static_cast<int16_t>(regs.cx);
-    y = static_cast<int16_t>(regs.dx);
+    buttons = machine::Wrap16(regs.bx);
+    x = machine::Wrap16(regs.cx);
+    y = machine::Wrap16(regs.dx);
 }
 
 void GetMouse(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
     if (!MouseInstalled()) return;
     ReadMouse(buttons, x, y);
     count = ShowCount;
-    if (HalveX) x = static_cast<int16_t>(x / 2);
+    if (HalveX) x = machine::Wrap16(x / 2);
 }
 
 void ClearMouseButtons() { MouseButtons = 0; }
@@ -96,7 +97,7 @@ void SetMousePos(int16_t x, int16_t y) {
     MouseX = x;
     MouseY = y;
     if (!MouseInstalled()) return;
-    int16_t driverX = HalveX ? static_cast<int16_t>(x * 2) : x;
+    int16_t driverX = HalveX ? machine::Wrap16(x * 2) : x;
     Call(0x0004, 0, static_cast<uint16_t>(driverX), static_cast<uint16_t>(y));
 }
 

@@ -1,5 +1,6 @@
 // The program's pointer: the mouse driver's, or an XOR arrow the keys move.
 #include "devices/pointer.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -92,7 +93,7 @@ void DrawSoftPointer(int16_t x, int16_t y) {
     graph::SetColor(15);
     graph::SetLineStyle(graph::SolidLn, 0, graph::NormWidth);
     graph::SetWriteMode(graph::XORPut);
-    auto at = [](int v, int d) { return static_cast<int16_t>(v + d); };
+    auto at = [](int v, int d) { return machine::Wrap16(v + d); };
     graph::Line(at(x, 1), y, at(x, 10), y);
     graph::Line(x, at(y, 1), x, at(y, 10));
     graph::Line(at(x, 10), y, x, at(y, 10));
@@ -121,8 +122,8 @@ void PlacePointer(int16_t x, int16_t y) {
 void ClampPointer(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     // 16-bit results wrap as the coordinates do.
     auto clamp = [](int16_t v, int32_t lo, int32_t hi) {
-        if (v < lo) return static_cast<int16_t>(static_cast<uint16_t>(lo));
-        if (v > hi) return static_cast<int16_t>(static_cast<uint16_t>(hi));
+        if (v < lo) return machine::Wrap16(static_cast<uint16_t>(lo));
+        if (v > hi) return machine::Wrap16(static_cast<uint16_t>(hi));
         return v;
     };
     PointerX = clamp(PointerX, x1, x2);
@@ -149,7 +150,7 @@ void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
         const bool leftDown = (buttons & 1) != 0;
         if (mouseLeftWasDown && !leftDown) keyButtonHeld = false;
         mouseLeftWasDown = leftDown;
-        if (keyButtonHeld) buttons = static_cast<int16_t>(buttons | 1);
+        if (keyButtonHeld) buttons = machine::Wrap16(buttons | 1);
     }
     if (!KeyWaiting()) return;
     uint8_t k = NextKeyByte();
@@ -165,7 +166,7 @@ void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
     if (k != 0) return;
 
     uint8_t s = NextKeyByte();
-    ArrowStep = s == LastArrowKey ? static_cast<int16_t>(ArrowStep + 1) : 1;
+    ArrowStep = s == LastArrowKey ? machine::Wrap16(ArrowStep + 1) : 1;
     LastArrowKey = s;
     int32_t nx = x, ny = y;
     switch (s) {
@@ -179,8 +180,8 @@ void PollPointer(int16_t& x, int16_t& y, int16_t& count, int16_t& buttons) {
         case kScanPgDn: nx += ArrowStep; ny += ArrowStep; break;
         default: break;
     }
-    x = static_cast<int16_t>(std::clamp<int32_t>(nx, 0, graph::GetMaxX()));
-    y = static_cast<int16_t>(std::clamp<int32_t>(ny, 0, graph::GetMaxY()));
+    x = machine::Wrap16(std::clamp<int32_t>(nx, 0, graph::GetMaxX()));
+    y = machine::Wrap16(std::clamp<int32_t>(ny, 0, graph::GetMaxY()));
     MovePointer(x, y);
     SoftX = x;
     SoftY = y;

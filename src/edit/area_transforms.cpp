@@ -2,6 +2,7 @@
 // the canvas, so a piece reaching past the right or bottom edge keeps every
 // pixel, the preview is cut at the edge and what it covered comes back.
 #include "edit/area_transforms.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,8 +85,8 @@ void RotatePiece(int16_t x, int16_t y, int16_t w, int16_t h) {
     if (!ClipboardFull()) return;
     ClipboardRecord& c = Clipboard;
     // Only the piece itself is read, whatever extent the caller gives.
-    w = static_cast<int16_t>(std::clamp<int32_t>(w, 0, ImageWidth(c.clipImage) - 1));
-    h = static_cast<int16_t>(std::clamp<int32_t>(h, 0, ImageHeight(c.clipImage) - 1));
+    w = machine::Wrap16(std::clamp<int32_t>(w, 0, ImageWidth(c.clipImage) - 1));
+    h = machine::Wrap16(std::clamp<int32_t>(h, 0, ImageHeight(c.clipImage) - 1));
     const uint64_t n = uint64_t(w + 2) * uint64_t(h + 2);
     const uint64_t turnedBytes = ImageBytes(uint64_t(h) + 1, uint64_t(w) + 1);
     if (n > kMaxBlock || turnedBytes > c.clipSize) {
@@ -188,7 +189,7 @@ void ScaleCommand(double& sx, double& sy) {
         return;
     }
     devices::HidePointer();
-    const int16_t x2 = tools::Wrap16(c.clipX + bw), y2 = tools::Wrap16(c.clipY + bh);
+    const int16_t x2 = machine::Wrap16(c.clipX + bw), y2 = machine::Wrap16(c.clipY + bh);
     graph::GetImage(c.clipX, c.clipY, x2, y2, back);
     std::memcpy(work, back, newSize);
     StampImage(work, c.clipImage);
@@ -208,8 +209,8 @@ void ScaleCommand(double& sx, double& sy) {
         c.clipImage = work;
         c.clipBack = back;
         c.clipSize = newSize;
-        c.clipWidth = static_cast<int16_t>(newW);
-        c.clipHeight = static_cast<int16_t>(newH);
+        c.clipWidth = machine::Wrap16(newW);
+        c.clipHeight = machine::Wrap16(newH);
     } else {
         machine::FreeMem(work, newSize);
         machine::FreeMem(back, newSize);

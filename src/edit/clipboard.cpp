@@ -1,5 +1,6 @@
 // Undo, Cut, coPy and paSte.
 #include "edit/clipboard.h"
+#include "platform/machine/wrap16.h"
 
 #include <cstdlib>
 
@@ -47,9 +48,9 @@ void TakeClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool cut, bool& do
         ui::ShowMessage("internal error in malloc_b of cut");
         return;
     }
-    const int16_t w = static_cast<int16_t>(std::abs(x1 - x2));
-    const int16_t h = static_cast<int16_t>(std::abs(y1 - y2));
-    const uint16_t size = graph::ImageSize(0, 0, static_cast<int16_t>(w + 8), static_cast<int16_t>(h + 8));
+    const int16_t w = machine::Wrap16(std::abs(x1 - x2));
+    const int16_t h = machine::Wrap16(std::abs(y1 - y2));
+    const uint16_t size = graph::ImageSize(0, 0, machine::Wrap16(w + 8), machine::Wrap16(h + 8));
     if (size == 0 || size > 64000 || machine::MaxAvail() < 2u * size) {
         ui::ShowMessage("Not enough memory to save image.");
         return;

@@ -1,5 +1,6 @@
 // Zoom view and the whole-screen commands.
 #include "edit/screen_commands.h"
+#include "platform/machine/wrap16.h"
 
 #include <emmintrin.h>
 
@@ -30,8 +31,8 @@ tools::Point16 PickWindow(int16_t w, int16_t h) {
     while (tools::ButtonState() != 1);
     const tools::Point16 p = tools::Pointer();
     const int32_t maxX = graph::GetMaxX() + 1 - (w + 1), maxY = graph::GetMaxY() + 1 - (h + 1);
-    return tools::Point16{static_cast<int16_t>(std::clamp<int32_t>(p.x - w / 2, 0, maxX)),
-                          static_cast<int16_t>(std::clamp<int32_t>(p.y - h / 2, 0, maxY))};
+    return tools::Point16{machine::Wrap16(std::clamp<int32_t>(p.x - w / 2, 0, maxX)),
+                          machine::Wrap16(std::clamp<int32_t>(p.y - h / 2, 0, maxY))};
 }
 
 // Paints under the pointer until the right button or Esc: the thumbnail pixel
@@ -42,12 +43,12 @@ void PaintCells(int16_t f, int16_t w, int16_t h) {
         tools::Poll();
         const tools::Point16 p = tools::Pointer();
         if (tools::ButtonState() != 1 || tools::SamePoint(p, tools::Points.pointA)) continue;
-        const int16_t i = static_cast<int16_t>(p.x / f), j = static_cast<int16_t>(p.y / f);
+        const int16_t i = machine::Wrap16(p.x / f), j = machine::Wrap16(p.y / f);
         devices::HidePointer();
         if (p.x >= w + f || p.y >= h + f) {
             graph::SetFillStyle(graph::SolidFill, FrontColour());
-            graph::Bar(static_cast<int16_t>(f * i + 1), static_cast<int16_t>(f * j + 1),
-                       static_cast<int16_t>(f * (i + 1)), static_cast<int16_t>(f * (j + 1)));
+            graph::Bar(machine::Wrap16(f * i + 1), machine::Wrap16(f * j + 1),
+                       machine::Wrap16(f * (i + 1)), machine::Wrap16(f * (j + 1)));
         }
         graph::PutPixel(i, j, FrontColour());
         devices::ShowPointer();
@@ -68,15 +69,15 @@ bool ShowMagnified(tools::Point16 o, int16_t f, int16_t w, int16_t h) {
     void* window = shell::AllocWithReserve(size);
     if (!window) return false;
     devices::HidePointer();
-    graph::GetImage(o.x, o.y, tools::Wrap16(o.x + w), tools::Wrap16(o.y + h), window);
+    graph::GetImage(o.x, o.y, machine::Wrap16(o.x + w), machine::Wrap16(o.y + h), window);
     graph::PutImage(0, 0, window, graph::CopyPut);
     // Backwards, so that each thumbnail pixel is read before a bar covers it;
     // neighbouring bars overlap by one pixel and the left or upper one wins.
     for (int16_t m = h; m >= 0; --m)
         for (int16_t l = w; l >= 0; --l) {
             graph::SetFillStyle(graph::SolidFill, graph::GetPixel(l, m));
-            graph::Bar(static_cast<int16_t>(f * l), static_cast<int16_t>(f * m), static_cast<int16_t>(f * (l + 1)),
-                       static_cast<int16_t>(f * (m + 1)));
+            graph::Bar(machine::Wrap16(f * l), machine::Wrap16(f * m), machine::Wrap16(f * (l + 1)),
+                       machine::Wrap16(f * (m + 1)));
         }
     graph::PutImage(0, 0, window, graph::CopyPut);
     devices::ShowPointer();
@@ -88,8 +89,8 @@ bool ShowMagnified(tools::Point16 o, int16_t f, int16_t w, int16_t h) {
 void ZoomCommand(int16_t f) {
     tools::BeginTool();
     if (f <= 0) return;
-    const int16_t w = static_cast<int16_t>((graph::GetMaxX() + 1) / f - 1);
-    const int16_t h = static_cast<int16_t>((graph::GetMaxY() + 1) / f - 1);
+    const int16_t w = machine::Wrap16((graph::GetMaxX() + 1) / f - 1);
+    const int16_t h = machine::Wrap16((graph::GetMaxY() + 1) / f - 1);
     // Without the copy there would be no way back from the enlarged view.
     if (machine::MaxAvail() < canvas::kCanvasBytes) {
         ui::ShowMessage("Not enough memory to save image.");

@@ -3,6 +3,7 @@
 // reader and a writer; the other entries describe their geometry and palette
 // so that the table stays whole, and displaying or saving in them gives -6.
 #include "pcx/pcx_codec.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -448,7 +449,7 @@ int16_t PcxHardwareToHeader(uint16_t kind, const uint8_t* hw, uint8_t header[48]
 int16_t PcxReadPalette(int16_t modeIndex, std::string_view name, uint8_t* palette) {
     machine::DosHandle h = 0;
     if (machine::DosOpen(name, machine::kOpenRead, h) != 0) return kPcxOpenFailed;
-    state.fileHandle = int16_t(h);
+    state.fileHandle = machine::Wrap16(h);
     int16_t status = kPcxOk;
     const DisplayMode* mode = Record(modeIndex);
     uint16_t got = 0;
@@ -553,7 +554,7 @@ int16_t PcxSetPalette(const uint8_t* palette) {
 int16_t PcxDisplayFile(std::string_view name, int16_t x, int16_t y, int16_t page) {
     machine::DosHandle h = 0;
     if (machine::DosOpen(name, machine::kOpenRead, h) != 0) return kPcxOpenFailed;
-    state.fileHandle = int16_t(h);
+    state.fileHandle = machine::Wrap16(h);
     int16_t status = kPcxOk;
     uint8_t* buf = Buffer();
     uint16_t got = 0;
@@ -587,7 +588,7 @@ int16_t PcxSaveFile(std::string_view nameView, int16_t x1, int16_t y1, int16_t x
     if (machine::IsDeviceName(base)) {
         // Nothing to protect on a device: write to it directly.
         if (machine::DosCreate(name, h) != 0) return kPcxOpenFailed;
-        state.fileHandle = int16_t(h);
+        state.fileHandle = machine::Wrap16(h);
         return WriteAndClose(x1, y1, x2, y2, page);
     }
 
@@ -596,7 +597,7 @@ int16_t PcxSaveFile(std::string_view nameView, int16_t x1, int16_t y1, int16_t x
         return kPcxOpenFailed;  // a directory or a read-only file is not replaced
     const std::string temp = FreeName(dir, ".$$$");
     if (temp.empty() || machine::DosCreate(temp, h) != 0) return kPcxOpenFailed;
-    state.fileHandle = int16_t(h);
+    state.fileHandle = machine::Wrap16(h);
     int16_t status = WriteAndClose(x1, y1, x2, y2, page);
     if (status == kPcxOk && !Replace(temp, name, dir)) status = kPcxOpenFailed;
     if (status != kPcxOk) machine::DosDelete(temp);

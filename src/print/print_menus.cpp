@@ -1,5 +1,6 @@
 // The laser-quality and print-target submenus.
 #include "print/print_menus.h"
+#include "platform/machine/wrap16.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -18,7 +19,7 @@ namespace {
 
 void Build(ui::MenuRecord& menu, std::initializer_list<const char*> items) {
     int16_t status = 0;  // as the shell's status word: never read
-    ui::NewMenu(static_cast<int16_t>(items.size()), menu, status);
+    ui::NewMenu(machine::Wrap16(items.size()), menu, status);
     int16_t i = 1;
     for (const char* text : items) ui::SetItemText(menu, i++, text);
 }

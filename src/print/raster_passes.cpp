@@ -5,6 +5,7 @@
 // record's sequences 2 (start), 4 (before a band, row or plane), 5 (after it)
 // and 3 (end).
 #include "print/raster_passes.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ namespace {
 
 // The colour of a screen pixel as the tables take it: 0..15.
 uint8_t Pixel(int32_t x, int32_t y) {
-    const uint16_t c = Prn.reader(int16_t(x), int16_t(y));
+    const uint16_t c = Prn.reader(machine::Wrap16(x), machine::Wrap16(y));
     return c < 16 ? uint8_t(c) : Prn.nearest[c & 0xFF];
 }
 
@@ -100,7 +101,7 @@ enum class BandEnd { Next, Stop, Failed };
 // at once, an abort leaves the loop, else Y and I move on.
 BandEnd EndBand(uint8_t advance) {
     if (!RunSequence(5) || Prn.error >= kPrnNoPixelReader) return BandEnd::Failed;
-    if (Prn.abortCheck && Prn.abortCheck(int16_t(Prn.I), int16_t(Prn.S)) != 0) return BandEnd::Stop;
+    if (Prn.abortCheck && Prn.abortCheck(machine::Wrap16(Prn.I), machine::Wrap16(Prn.S)) != 0) return BandEnd::Stop;
     Prn.Y += advance;
     ++Prn.I;
     return BandEnd::Next;

@@ -1,5 +1,6 @@
 // The colour picker's three panels over the bottom left of the canvas.
 #include "shell/colour_picker.h"
+#include "platform/machine/wrap16.h"
 
 #include "devices/input.h"
 #include "devices/mouse.h"
@@ -27,12 +28,12 @@ void MarkClick(int16_t x, int16_t y, const ui::Rect& panel) {
     graph::ViewPortType view;
     graph::GetViewSettings(view);
     graph::SetViewPort(panel.x1, panel.y1, panel.x2, panel.y2, true);
-    int16_t px = static_cast<int16_t>(x - panel.x1), py = static_cast<int16_t>(y - panel.y1);
+    int16_t px = machine::Wrap16(x - panel.x1), py = machine::Wrap16(y - panel.y1);
     graph::SetColor(0);
-    graph::Line(static_cast<int16_t>(px - 3), static_cast<int16_t>(py - 3), static_cast<int16_t>(px + 3),
-                static_cast<int16_t>(py + 3));
-    graph::Line(static_cast<int16_t>(px - 3), static_cast<int16_t>(py + 3), static_cast<int16_t>(px + 3),
-                static_cast<int16_t>(py - 3));
+    graph::Line(machine::Wrap16(px - 3), machine::Wrap16(py - 3), machine::Wrap16(px + 3),
+                machine::Wrap16(py + 3));
+    graph::Line(machine::Wrap16(px - 3), machine::Wrap16(py + 3), machine::Wrap16(px + 3),
+                machine::Wrap16(py - 3));
     graph::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.clip);
 }
 
@@ -50,22 +51,22 @@ void InitPickerLayout() {
     PickerLayoutRecord& p = PickerLayout;
     p = PickerLayoutRecord{};
     const int16_t maxX = graph::GetMaxX(), maxY = graph::GetMaxY();
-    const int16_t maxColour = static_cast<int16_t>(graph::GetMaxColor());
-    p.unit = static_cast<int16_t>(maxColour > 0 ? maxX / maxColour : 1);
-    p.band = static_cast<int16_t>(maxY / 4);
-    p.colourPanel = ui::Rect{0, static_cast<int16_t>(maxY - p.band), static_cast<int16_t>((maxColour + 1) * p.unit),
-                             static_cast<int16_t>(maxY - 1)};
-    p.cw = static_cast<int16_t>((p.colourPanel.x2 - p.colourPanel.x1) / 32);
-    p.ch = static_cast<int16_t>((p.colourPanel.y2 - p.colourPanel.y1) / 8);
+    const int16_t maxColour = machine::Wrap16(graph::GetMaxColor());
+    p.unit = machine::Wrap16(maxColour > 0 ? maxX / maxColour : 1);
+    p.band = machine::Wrap16(maxY / 4);
+    p.colourPanel = ui::Rect{0, machine::Wrap16(maxY - p.band), machine::Wrap16((maxColour + 1) * p.unit),
+                             machine::Wrap16(maxY - 1)};
+    p.cw = machine::Wrap16((p.colourPanel.x2 - p.colourPanel.x1) / 32);
+    p.ch = machine::Wrap16((p.colourPanel.y2 - p.colourPanel.y1) / 8);
     const int16_t x1 = p.colourPanel.x1;
     p.patternPanel.x1 = x1;
-    p.patternPanel.x2 = static_cast<int16_t>(x1 + 12 * 2 * p.cw);
-    p.patternPanel.y2 = static_cast<int16_t>(p.colourPanel.y1 - 1);
-    p.patternPanel.y1 = static_cast<int16_t>(p.patternPanel.y2 - 2 * p.ch);
+    p.patternPanel.x2 = machine::Wrap16(x1 + 12 * 2 * p.cw);
+    p.patternPanel.y2 = machine::Wrap16(p.colourPanel.y1 - 1);
+    p.patternPanel.y1 = machine::Wrap16(p.patternPanel.y2 - 2 * p.ch);
     p.linePanel.x1 = x1;
-    p.linePanel.x2 = static_cast<int16_t>(x1 + 8 * 2 * p.cw);
-    p.linePanel.y2 = static_cast<int16_t>(p.patternPanel.y1 - 1);
-    p.linePanel.y1 = static_cast<int16_t>(p.linePanel.y2 - 2 * p.ch);
+    p.linePanel.x2 = machine::Wrap16(x1 + 8 * 2 * p.cw);
+    p.linePanel.y2 = machine::Wrap16(p.patternPanel.y1 - 1);
+    p.linePanel.y1 = machine::Wrap16(p.linePanel.y2 - 2 * p.ch);
     p.sampleInset = 2;
 }
 
@@ -77,8 +78,8 @@ void DrawPicker() {
     for (int16_t i = 0; i < 32; ++i) {
         for (int16_t j = 0; j < 8; ++j) {
             graph::SetFillStyle(graph::SolidFill, static_cast<uint16_t>(j + 8 * i));
-            int16_t bx = static_cast<int16_t>(cp.x1 + i * p.cw), by = static_cast<int16_t>(cp.y1 + j * p.ch);
-            graph::Bar(bx, by, static_cast<int16_t>(bx + p.cw), static_cast<int16_t>(by + p.ch));
+            int16_t bx = machine::Wrap16(cp.x1 + i * p.cw), by = machine::Wrap16(cp.y1 + j * p.ch);
+            graph::Bar(bx, by, machine::Wrap16(bx + p.cw), machine::Wrap16(by + p.ch));
         }
     }
     devices::WaitAllReleased();
@@ -88,22 +89,22 @@ void DrawPicker() {
     graph::Rectangle(cp.x1, cp.y1, cp.x2, cp.y2);
     const ui::Rect& pp = p.patternPanel;
     for (int16_t i = 0; i < 12; ++i) {
-        int16_t x = static_cast<int16_t>(pp.x1 + 2 * p.cw * i);
+        int16_t x = machine::Wrap16(pp.x1 + 2 * p.cw * i);
         graph::SetFillStyle(static_cast<uint16_t>(i), static_cast<uint16_t>(front));
-        graph::Bar(x, pp.y1, static_cast<int16_t>(x + 2 * p.cw), pp.y2);
-        graph::Rectangle(x, pp.y1, static_cast<int16_t>(x + 2 * p.cw), pp.y2);
+        graph::Bar(x, pp.y1, machine::Wrap16(x + 2 * p.cw), pp.y2);
+        graph::Rectangle(x, pp.y1, machine::Wrap16(x + 2 * p.cw), pp.y2);
     }
     const ui::Rect& lp = p.linePanel;
     graph::SetColor(static_cast<uint16_t>(front));
     graph::SetFillStyle(graph::SolidFill, 0);
     graph::Bar(lp.x1, lp.y1, lp.x2, lp.y2);
-    const int16_t mid = static_cast<int16_t>((lp.y1 + lp.y2) / 2);
+    const int16_t mid = machine::Wrap16((lp.y1 + lp.y2) / 2);
     for (int16_t i = 0; i < 8; ++i) {
-        int16_t x = static_cast<int16_t>(lp.x1 + 2 * p.cw * i);
+        int16_t x = machine::Wrap16(lp.x1 + 2 * p.cw * i);
         graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-        graph::Rectangle(x, lp.y1, static_cast<int16_t>(x + 2 * p.cw), lp.y2);
+        graph::Rectangle(x, lp.y1, machine::Wrap16(x + 2 * p.cw), lp.y2);
         graph::SetLineStyle(static_cast<uint16_t>(i % 4), 0xFFFF, i < 4 ? graph::NormWidth : graph::ThickWidth);
-        graph::Line(static_cast<int16_t>(x + p.sampleInset), mid, static_cast<int16_t>(x + 2 * p.cw - p.sampleInset),
+        graph::Line(machine::Wrap16(x + p.sampleInset), mid, machine::Wrap16(x + 2 * p.cw - p.sampleInset),
                     mid);
     }
     graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
@@ -114,7 +115,7 @@ void DrawPicker() {
 bool PickerHitTest(int16_t x, int16_t y, int16_t& target) {
     const PickerLayoutRecord& p = PickerLayout;
     if (StrictlyInside(x, y, p.colourPanel)) {
-        int16_t colour = static_cast<int16_t>((y - p.colourPanel.y1) / p.ch + 8 * ((x - p.colourPanel.x1) / p.cw));
+        int16_t colour = machine::Wrap16((y - p.colourPanel.y1) / p.ch + 8 * ((x - p.colourPanel.x1) / p.cw));
         target = colour;
         graph::SetColor(static_cast<uint16_t>(colour));
         graph::SetFillStyle(graph::SolidFill, static_cast<uint16_t>(colour));

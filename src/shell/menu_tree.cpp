@@ -1,5 +1,6 @@
 // The menu tree and the dispatch table from (bar title, item) to command.
 #include "shell/menu_tree.h"
+#include "platform/machine/wrap16.h"
 
 #include <string>
 
@@ -142,7 +143,7 @@ const DispatchEntry kDispatch[] = {
 }  // namespace
 
 void BuildMenu(ui::MenuRecord& menu, std::initializer_list<const char*> items) {
-    ui::NewMenu(static_cast<int16_t>(items.size()), menu, statusWord);
+    ui::NewMenu(machine::Wrap16(items.size()), menu, statusWord);
     int16_t i = 1;
     for (const char* text : items) ui::SetItemText(menu, i++, text);
 }

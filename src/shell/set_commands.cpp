@@ -1,5 +1,6 @@
 // The Set menu's commands and the second-level menus of the settings.
 #include "shell/set_commands.h"
+#include "platform/machine/wrap16.h"
 
 #include <string>
 
@@ -66,7 +67,7 @@ void ArrowCommand(int16_t which) {
     ui::InputLine(size ? "Enter arrow size: 0..100" : "Enter arrow line width : 1..50", text, text);
     int32_t value = 0;
     if (WholeInRange(text, size ? 0 : 1, size ? 100 : 50, value)) {
-        (size ? DrawState.arrowSize : DrawState.arrowWidth) = static_cast<int16_t>(value);
+        (size ? DrawState.arrowSize : DrawState.arrowWidth) = machine::Wrap16(value);
     } else {
         ui::ShowMessage("Invalid data =>" + text);
     }
@@ -99,7 +100,7 @@ void BrushTypeCommand() {
     int16_t k = RunBeside(SetMenu, BrushMenu);
     if (k <= 0) return;
     if (k <= 4) {
-        DrawState.brushShape = static_cast<int16_t>(k - 1);
+        DrawState.brushShape = machine::Wrap16(k - 1);
     } else {
         int16_t w = DrawState.brushWidth, h = DrawState.brushHeight;
         ui::AskIntegers("Enter brush x size:", "Enter brush y size:", "10", "6", w, h);

@@ -2,6 +2,7 @@
 // palette, filled shapes in random patterns and stroked text, frame after
 // frame, each followed by a pause that a key can end.
 #include "show/demo.h"
+#include "platform/machine/wrap16.h"
 
 #include <cstring>
 #include <string>
@@ -69,8 +70,8 @@ bool LinesFrame() {
     DemoCaption("cycle LINEs in 256 colors.  [SPACE BAR] or [Enter]");
     for (int16_t i = 0; i <= 255; ++i) {
         graph::SetColor(uint16_t(i));
-        graph::Line(160, 50, int16_t(i + 32), 100);
-        graph::Line(160, 150, int16_t(i + 32), 100);
+        graph::Line(160, 50, machine::Wrap16(i + 32), 100);
+        graph::Line(160, 150, machine::Wrap16(i + 32), 100);
     }
     return Cycle();
 }
@@ -79,7 +80,7 @@ bool RectanglesFrame() {
     DemoCaption("cycle RECTANGLEs in 256 colors. [SPACE BAR] or [Enter]");
     for (int16_t i = 0; i <= 159; ++i) {
         graph::SetColor(uint16_t(i));
-        graph::Rectangle(int16_t(160 - i), int16_t(100 - i / 2), int16_t(160 + i), int16_t(100 + i / 2));
+        graph::Rectangle(machine::Wrap16(160 - i), machine::Wrap16(100 - i / 2), machine::Wrap16(160 + i), machine::Wrap16(100 + i / 2));
     }
     return Cycle();
 }
@@ -88,11 +89,11 @@ bool CirclesFrame() {
     DemoCaption("cycle CIRCLEs in 256 colors. [SPACE BAR] or [Enter]");
     for (int16_t i = 49; i >= 0; --i) {
         graph::SetColor(uint16_t(2 * i));
-        graph::Circle(int16_t(160 + 2 * i), 100, uint16_t(99 - 2 * i));
+        graph::Circle(machine::Wrap16(160 + 2 * i), 100, uint16_t(99 - 2 * i));
     }
     for (int16_t i = 49; i >= 0; --i) {
         graph::SetColor(uint16_t(2 * i + 100));
-        graph::Circle(int16_t(160 - 2 * i), 100, uint16_t(99 - 2 * i));
+        graph::Circle(machine::Wrap16(160 - 2 * i), 100, uint16_t(99 - 2 * i));
     }
     return Cycle();
 }
@@ -101,11 +102,11 @@ bool BezierFrame() {
     DemoCaption("cycle BEZIER curves.  [SPACE BAR] or [Enter]");
     for (int16_t i = 0; i <= 50; ++i) {
         graph::SetColor(uint16_t(2 * i));
-        tools::BezierCurve(319, 0, int16_t(4 * i), int16_t(4 * i), 0, 199);
+        tools::BezierCurve(319, 0, machine::Wrap16(4 * i), machine::Wrap16(4 * i), 0, 199);
     }
     for (int16_t i = 0; i <= 50; ++i) {
         graph::SetColor(uint16_t(2 * i + 100));
-        tools::BezierCurve(0, 0, int16_t(319 - 4 * i), int16_t(4 * i), 319, 199);
+        tools::BezierCurve(0, 0, machine::Wrap16(319 - 4 * i), machine::Wrap16(4 * i), 319, 199);
     }
     return Cycle();
 }
@@ -116,13 +117,13 @@ bool PolygonsFrame() {
     for (int q = 0; q <= 255; ++q) {
         graph::SetFillStyle(machine::Random(11), uint16_t(q));
         graph::SetColor(machine::Random(255));
-        const int16_t cx = int16_t(machine::Random(299));
-        const int16_t cy = int16_t(machine::Random(179));
+        const int16_t cx = machine::Wrap16(machine::Random(299));
+        const int16_t cy = machine::Wrap16(machine::Random(179));
         graph::PointType points[6];
         for (int p = 0; p <= 5; ++p) {
             // x drawn before y, so the shapes repeat from run to run
-            vertices[p].x = int16_t(cx + machine::Random(40));
-            vertices[p].y = int16_t(cy + 15 + machine::Random(40));
+            vertices[p].x = machine::Wrap16(cx + machine::Random(40));
+            vertices[p].y = machine::Wrap16(cy + 15 + machine::Random(40));
             points[p] = {vertices[p].x, vertices[p].y};
         }
         graph::FillPoly(6, points);
@@ -133,11 +134,11 @@ bool PolygonsFrame() {
 bool RectangleGridFrame() {
     DemoCaption("draw Filled RECTANGLES in 256 colors");
     for (int q = 0; q <= 255; ++q) {
-        const int16_t a = int16_t(q / 16), b = int16_t(q % 16);
+        const int16_t a = machine::Wrap16(q / 16), b = machine::Wrap16(q % 16);
         graph::SetFillStyle(machine::Random(11), uint16_t(q));
         graph::SetColor(machine::Random(255));
-        const int16_t x1 = int16_t(20 * a + 2), y1 = int16_t(10 * b + 17);
-        const int16_t x2 = int16_t(20 * a + 18), y2 = int16_t(10 * b + 23);
+        const int16_t x1 = machine::Wrap16(20 * a + 2), y1 = machine::Wrap16(10 * b + 17);
+        const int16_t x2 = machine::Wrap16(20 * a + 18), y2 = machine::Wrap16(10 * b + 23);
         graph::Bar(x1, y1, x2, y2);
         graph::Rectangle(x1, y1, x2, y2);
     }
@@ -147,11 +148,11 @@ bool RectangleGridFrame() {
 bool EllipseGridFrame() {
     DemoCaption("draw Filled ELLIPSEs in 256 colors");
     for (int q = 0; q <= 255; ++q) {
-        const int16_t a = int16_t(q / 16), b = int16_t(q % 16);
+        const int16_t a = machine::Wrap16(q / 16), b = machine::Wrap16(q % 16);
         graph::SetFillStyle(machine::Random(11), uint16_t(q));
         graph::SetColor(machine::Random(255));
-        graph::FillEllipse(int16_t(20 * a + 2), int16_t(10 * b + 32), 12, 6);
-        graph::Ellipse(int16_t(20 * a + 2), int16_t(10 * b + 32), 0, 360, 12, 6);
+        graph::FillEllipse(machine::Wrap16(20 * a + 2), machine::Wrap16(10 * b + 32), 12, 6);
+        graph::Ellipse(machine::Wrap16(20 * a + 2), machine::Wrap16(10 * b + 32), 0, 360, 12, 6);
     }
     return Cycle();
 }
@@ -171,7 +172,7 @@ bool FontsFrame() {
         graph::SetTextStyle(block.font, graph::HorizDir, 0);
         for (int16_t p = 0; p <= 5; ++p) {
             graph::SetColor(uint16_t(p * block.colourFactor));
-            graph::OutTextXY(int16_t(30 * p), int16_t(5 * p + block.yOffset), block.word);
+            graph::OutTextXY(machine::Wrap16(30 * p), machine::Wrap16(5 * p + block.yOffset), block.word);
         }
     }
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
@@ -185,10 +186,10 @@ bool ScaledTextFrame() {
         graph::SetColor(uint16_t(30 * p + 10));
         graph::SetUserCharSize(uint16_t(p), 1, uint16_t(p), 1);
         graph::SetTextStyle(graph::TriplexFont, graph::VertDir, 0);
-        graph::OutTextXY(int16_t(30 * p), int16_t(7 * p + 10), "A");
+        graph::OutTextXY(machine::Wrap16(30 * p), machine::Wrap16(7 * p + 10), "A");
         graph::SetColor(uint16_t(40 * p + 10));
         graph::SetTextStyle(graph::TriplexFont, graph::HorizDir, 0);
-        graph::OutTextXY(int16_t(20 * p), int16_t(8 * p + 10), "A");
+        graph::OutTextXY(machine::Wrap16(20 * p), machine::Wrap16(8 * p + 10), "A");
     }
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
     graph::SetUserCharSize(1, 1, 1, 1);
@@ -241,11 +242,11 @@ bool RotationsFrame() {
         for (int q = 0; q <= 3; ++q) {
             edit::RotatePiece(0, 0, 30, 30);
             if (!edit::ClipboardFull()) break;
-            const int16_t y = int16_t(40 * (q + 1));
+            const int16_t y = machine::Wrap16(40 * (q + 1));
             graph::PutImage(0, y, edit::Clipboard.clipImage, graph::CopyPut);
             graph::SetWriteMode(graph::CopyPut);
             graph::SetColor(120);
-            graph::OutTextXY(100, int16_t(y + 10), "Rotated by " + std::to_string(90 * (q + 1)) + " degrees");
+            graph::OutTextXY(100, machine::Wrap16(y + 10), "Rotated by " + std::to_string(90 * (q + 1)) + " degrees");
         }
         if (edit::ClipboardFull()) graph::PutImage(0, 0, edit::Clipboard.clipImage, graph::CopyPut);
     }

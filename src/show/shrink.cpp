@@ -8,6 +8,7 @@
 #include "devices/shared_types.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "show/cartoon.h"
 #include "tools/tool_frame.h"
@@ -23,7 +24,7 @@ namespace {
 bool Target(int16_t position, double factor, int16_t limit, int16_t& target) {
     const double t = std::round(position / factor);
     if (!(t >= 0 && t <= limit)) return false;
-    target = static_cast<int16_t>(t);
+    target = machine::Wrap16(t);
     return true;
 }
 
@@ -32,8 +33,8 @@ bool Target(int16_t position, double factor, int16_t limit, int16_t& target) {
 int16_t NewExtent(int16_t last, double factor, int16_t limit) {
     const double e = std::round(last / factor);
     if (!(e >= 0)) return 0;
-    if (e > limit + 1) return static_cast<int16_t>(limit + 1);
-    return static_cast<int16_t>(e);
+    if (e > limit + 1) return machine::Wrap16(limit + 1);
+    return machine::Wrap16(e);
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ void ShrinkScreen(double x, double y) {
     if (x == 0 || y == 0) return;
     devices::HidePointer();
     const int16_t maxX = graph::GetMaxX(), maxY = graph::GetMaxY();
-    const int16_t lastColumn = static_cast<int16_t>(maxX - 1);  // column 319 takes no part
+    const int16_t lastColumn = machine::Wrap16(maxX - 1);  // column 319 takes no part
     const int16_t lastRow = maxY;
     for (int16_t r = 0; r <= lastRow; ++r) {
         int16_t to;

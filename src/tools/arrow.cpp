@@ -5,6 +5,7 @@
 
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "tools/tool_poll.h"
 #include "tools/tools.h"
@@ -31,8 +32,8 @@ void RotatePoint(Point16& point, Point16 origin, double angle) {
     const int32_t dy = static_cast<int32_t>(point.y) - origin.y;
     const double radius = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
     const double phi = Direction(dy, dx);
-    point.x = Wrap16(origin.x + RoundHalfAway(radius * std::cos(phi + angle)));
-    point.y = Wrap16(origin.y + RoundHalfAway(radius * std::sin(phi + angle)));
+    point.x = machine::Wrap16(origin.x + RoundHalfAway(radius * std::cos(phi + angle)));
+    point.y = machine::Wrap16(origin.y + RoundHalfAway(radius * std::sin(phi + angle)));
 }
 
 void ArrowOutline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t kind, Point16 out[8]) {
@@ -56,7 +57,7 @@ void ArrowOutline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t kind, 
     px[7] = px[6];       py[7] = y1;
     const Point16 origin{x1, y1};
     for (int i = 0; i < 8; ++i) {
-        out[i] = Point16{Wrap16(px[i]), Wrap16(py[i])};
+        out[i] = Point16{machine::Wrap16(px[i]), machine::Wrap16(py[i])};
         RotatePoint(out[i], origin, theta - kHalfPi);
     }
 }

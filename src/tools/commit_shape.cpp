@@ -5,6 +5,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "tools/tool_poll.h"
 #include "tools/tools.h"
@@ -21,7 +22,7 @@ inline uint16_t Radius(int16_t r) {
 void OrderedBar(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    graph::Bar(Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2));
+    graph::Bar(machine::Wrap16(x1), machine::Wrap16(y1), machine::Wrap16(x2), machine::Wrap16(y2));
 }
 
 }  // namespace
@@ -32,11 +33,11 @@ void SprayDab(int16_t x, int16_t y) {
     const int32_t dy = machine::Random(10);
     const int32_t cx = x + dx, cy = y + dy;
     const uint16_t colour = static_cast<uint16_t>(shell::DrawState.frontColour);
-    graph::PutPixel(Wrap16(cx), Wrap16(cy), colour);
-    graph::PutPixel(Wrap16(cx + 5), Wrap16(cy + 5), colour);
-    graph::PutPixel(Wrap16(cx + 5), Wrap16(cy - 5), colour);
-    graph::PutPixel(Wrap16(cx - 5), Wrap16(cy + 5), colour);
-    graph::PutPixel(Wrap16(cx - 5), Wrap16(cy - 5), colour);
+    graph::PutPixel(machine::Wrap16(cx), machine::Wrap16(cy), colour);
+    graph::PutPixel(machine::Wrap16(cx + 5), machine::Wrap16(cy + 5), colour);
+    graph::PutPixel(machine::Wrap16(cx + 5), machine::Wrap16(cy - 5), colour);
+    graph::PutPixel(machine::Wrap16(cx - 5), machine::Wrap16(cy + 5), colour);
+    graph::PutPixel(machine::Wrap16(cx - 5), machine::Wrap16(cy - 5), colour);
 }
 
 void BrushStamp(int16_t x, int16_t y) {
@@ -44,7 +45,7 @@ void BrushStamp(int16_t x, int16_t y) {
     const int32_t w = ds.brushWidth, h = ds.brushHeight;
     switch (ds.brushShape) {
         case 0:
-            graph::Rectangle(x, y, Wrap16(x - w), Wrap16(y - h));
+            graph::Rectangle(x, y, machine::Wrap16(x - w), machine::Wrap16(y - h));
             break;
         case 1:
             graph::Ellipse(x, y, 0, 360, Radius(ds.brushWidth), Radius(ds.brushHeight));

@@ -5,6 +5,7 @@
 #include "devices/input.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"
@@ -16,7 +17,7 @@ namespace tools {
 namespace {
 
 inline int16_t Distance16(int16_t a, int16_t b) {
-    return Wrap16(std::abs(static_cast<int32_t>(a) - b));
+    return machine::Wrap16(std::abs(static_cast<int32_t>(a) - b));
 }
 
 void CircleBand(Point16 a, Point16 b) { CircleOutline(a.x, a.y, b.x, b.y); }

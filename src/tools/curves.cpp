@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/graph/graph.h"
+#include "platform/machine/wrap16.h"
 #include "tools/tool_poll.h"
 #include "tools/tools.h"
 
@@ -33,10 +34,10 @@ void PolyEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
     }
     for (int k = 1; k < 16; ++k) {
         const int32_t x0 = px[k - 1], y0 = py[k - 1], x1 = px[k], y1 = py[k];
-        graph::Line(Wrap16(cx - x0), Wrap16(cy + y0), Wrap16(cx - x1), Wrap16(cy + y1));
-        graph::Line(Wrap16(cx + x0), Wrap16(cy + y0), Wrap16(cx + x1), Wrap16(cy + y1));
-        graph::Line(Wrap16(cx + x0), Wrap16(cy - y0), Wrap16(cx + x1), Wrap16(cy - y1));
-        graph::Line(Wrap16(cx - x0), Wrap16(cy - y0), Wrap16(cx - x1), Wrap16(cy - y1));
+        graph::Line(machine::Wrap16(cx - x0), machine::Wrap16(cy + y0), machine::Wrap16(cx - x1), machine::Wrap16(cy + y1));
+        graph::Line(machine::Wrap16(cx + x0), machine::Wrap16(cy + y0), machine::Wrap16(cx + x1), machine::Wrap16(cy + y1));
+        graph::Line(machine::Wrap16(cx + x0), machine::Wrap16(cy - y0), machine::Wrap16(cx + x1), machine::Wrap16(cy - y1));
+        graph::Line(machine::Wrap16(cx - x0), machine::Wrap16(cy - y0), machine::Wrap16(cx - x1), machine::Wrap16(cy - y1));
     }
 }
 
@@ -45,8 +46,8 @@ void CircleOutline(int16_t ax, int16_t ay, int16_t bx, int16_t by) {
     const int32_t rx = RoundHalfAway(std::sqrt(dy * dy + dx * dx));
     const double yasp = Tools.yAsp == 0 ? 1.0 : Tools.yAsp;
     const int32_t ry = RoundHalfAway(static_cast<double>(rx) * Tools.xAsp / yasp);
-    Tools.radiusX = Wrap16(rx);
-    Tools.radiusY = Wrap16(ry);
+    Tools.radiusX = machine::Wrap16(rx);
+    Tools.radiusY = machine::Wrap16(ry);
     PolyEllipse(ax, ay, Tools.radiusX, Tools.radiusY);
 }
 
@@ -77,8 +78,8 @@ void BezierCurve(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int
             Y = Y * u + kCoefficient[1] * y1;
             Y = Y * u + kCoefficient[2] * y2;
         }
-        sx[i - 1] = Wrap16(RoundHalfAway(X * s));
-        sy[i - 1] = Wrap16(RoundHalfAway(Y * s));
+        sx[i - 1] = machine::Wrap16(RoundHalfAway(X * s));
+        sy[i - 1] = machine::Wrap16(RoundHalfAway(Y * s));
     }
     for (int i = 0; i < 19; ++i) graph::Line(sx[i], sy[i], sx[i + 1], sy[i + 1]);
 }

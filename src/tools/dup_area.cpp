@@ -8,6 +8,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/memory.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"
@@ -19,13 +20,13 @@ namespace {
 
 void Stamp(Point16 at, int16_t w, int16_t h, void* piece, void* back) {
     graph::PutImage(at.x, at.y, piece, graph::CopyPut);
-    graph::GetImage(at.x, at.y, Wrap16(at.x + w), Wrap16(at.y + h), back);
+    graph::GetImage(at.x, at.y, machine::Wrap16(at.x + w), machine::Wrap16(at.y + h), back);
 }
 
 }  // namespace
 
 void ShowPiece(Point16 at, int16_t w, int16_t h, const void* piece, void* back) {
-    graph::GetImage(at.x, at.y, Wrap16(at.x + w), Wrap16(at.y + h), back);
+    graph::GetImage(at.x, at.y, machine::Wrap16(at.x + w), machine::Wrap16(at.y + h), back);
     graph::PutImage(at.x, at.y, piece, graph::CopyPut);
 }
 
@@ -34,7 +35,7 @@ void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
     Points.pointA = corner;
     devices::PlacePointer(corner.x, corner.y);
     devices::HidePointer();
-    graph::GetImage(corner.x, corner.y, Wrap16(corner.x + w), Wrap16(corner.y + h), back);
+    graph::GetImage(corner.x, corner.y, machine::Wrap16(corner.x + w), machine::Wrap16(corner.y + h), back);
     devices::ShowPointer();
     for (;;) {
         Poll();
@@ -74,7 +75,7 @@ void DupAreaTool() {
             if (moved) EraseBoxBand(a, b);
             graph::SetWriteMode(graph::CopyPut);
             const Point16 corner{std::min(a.x, b.x), std::min(a.y, b.y)};
-            const int16_t w = Wrap16(std::abs(a.x - b.x)), h = Wrap16(std::abs(a.y - b.y));
+            const int16_t w = machine::Wrap16(std::abs(a.x - b.x)), h = machine::Wrap16(std::abs(a.y - b.y));
             const uint16_t size = graph::ImageSize(0, 0, w, h);
             void* piece = size != 0 ? shell::AllocWithReserve(size) : nullptr;
             void* back = piece != nullptr ? shell::AllocWithReserve(size) : nullptr;

@@ -1,6 +1,7 @@
 // Freehand, spray, brush and flood fill: tools that paint where the pointer goes.
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"
@@ -74,7 +75,7 @@ void DupPointTool() {
             // Hidden first: the software arrow's tip lies on that very pixel.
             devices::HidePointer();
             const uint16_t colour = graph::GetPixel(p.x, p.y);
-            shell::DrawState.frontColour = static_cast<int16_t>(colour);
+            shell::DrawState.frontColour = machine::Wrap16(colour);
             graph::SetColor(colour);
             devices::ShowPointer();
             // One pick per click, also when Enter stands for the button.

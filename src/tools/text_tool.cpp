@@ -5,6 +5,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "shell/memory.h"
 #include "tools/tool_frame.h"
@@ -43,11 +44,11 @@ PreviewArea AreaOf(int16_t width, int16_t height) {
 }
 
 void SaveUnder(void* buffer, Point16 p, const PreviewArea& a) {
-    graph::GetImage(Wrap16(p.x + a.x1), Wrap16(p.y + a.y1), Wrap16(p.x + a.x2), Wrap16(p.y + a.y2), buffer);
+    graph::GetImage(machine::Wrap16(p.x + a.x1), machine::Wrap16(p.y + a.y1), machine::Wrap16(p.x + a.x2), machine::Wrap16(p.y + a.y2), buffer);
 }
 
 void PutBack(const void* buffer, Point16 p, const PreviewArea& a) {
-    graph::PutImage(Wrap16(p.x + a.x1), Wrap16(p.y + a.y1), buffer, graph::CopyPut);
+    graph::PutImage(machine::Wrap16(p.x + a.x1), machine::Wrap16(p.y + a.y1), buffer, graph::CopyPut);
 }
 
 void DrawPreview(Point16 p) {
@@ -104,7 +105,7 @@ void TextTool() {
         ui::ShowMessage("Please reduce text height.");
         return;
     }
-    const int16_t w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
+    const int16_t w = machine::Wrap16(width), h = machine::Wrap16(height);
     const PreviewArea area = AreaOf(w, h);
     const uint16_t size = graph::ImageSize(area.x1, area.y1, area.x2, area.y2);
     if (size == 0 || size >= machine::MemAvail()) {
@@ -120,7 +121,7 @@ void TextTool() {
 
     Poll();
     Point16& p = Points.pointA;
-    p = Point16{1, static_cast<int16_t>(maxY - 1)};
+    p = Point16{1, machine::Wrap16(maxY - 1)};
     SaveUnder(buffer, p, area);
     DrawPreview(p);
     devices::HidePointer();

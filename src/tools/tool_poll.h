@@ -23,9 +23,6 @@ inline Point16 Pointer() { return Point16{devices::PointerX, devices::PointerY};
 inline int16_t ButtonState() { return devices::MouseButtons; }
 inline bool SamePoint(Point16 a, Point16 b) { return a.x == b.x && a.y == b.y; }
 
-// Wraps a 32-bit coordinate to 16 bits, as the 16-bit arithmetic would.
-inline int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-
 // Rounds half away from zero.
 int32_t RoundHalfAway(double v);
 

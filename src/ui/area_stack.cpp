@@ -7,6 +7,7 @@
 // Fallback store: areas of KeepArea that found no room, one after the other
 // in a fixed buffer; they come and go last in first out like the rest.
 #include "ui/area_stack.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -58,7 +59,7 @@ void SaveToHeap(const Rect& r, uint32_t rowSize, uint32_t header, int32_t rowsPe
     int i = start;
     for (;;) {
         if (total > BandLimit())
-            band.y2 = static_cast<int16_t>(std::min<int32_t>(band.y1 + rowsPerBand, r.y2));
+            band.y2 = machine::Wrap16(std::min<int32_t>(band.y1 + rowsPerBand, r.y2));
         uint32_t bytes = ImageBytes(band, header);
         if (machine::MaxAvail() < bytes) {
             DropHeapBands(start, i - 1);
@@ -76,7 +77,7 @@ void SaveToHeap(const Rect& r, uint32_t rowSize, uint32_t header, int32_t rowsPe
         rec.free = false;
         rec.bandRows = i == start ? 0 : -1;
         if (band.y2 >= r.y2) break;
-        band.y1 = static_cast<int16_t>(band.y2 + 1);
+        band.y1 = machine::Wrap16(band.y2 + 1);
         ++i;
         if (i > kAreaRecords || !areaStack.records[i].free) {
             DropHeapBands(start, i - 1);
@@ -84,7 +85,7 @@ void SaveToHeap(const Rect& r, uint32_t rowSize, uint32_t header, int32_t rowsPe
             return;
         }
     }
-    areaStack.index = static_cast<int16_t>(i);
+    areaStack.index = machine::Wrap16(i);
 }
 
 void SaveToEms(const Rect& r, uint32_t rowSize, uint32_t header, int32_t rowsPerBand,
@@ -113,7 +114,7 @@ void SaveToEms(const Rect& r, uint32_t rowSize, uint32_t header, int32_t rowsPer
     uint8_t* frame = machine::Segment(devices::EmsFrame);
     Rect band = r;
     for (int32_t b = 1;; ++b) {
-        band.y2 = static_cast<int16_t>(std::min<int32_t>(band.y1 + rowsPerBand, r.y2));
+        band.y2 = machine::Wrap16(std::min<int32_t>(band.y1 + rowsPerBand, r.y2));
         uint32_t bytes = ImageBytes(band, header);
         uint32_t bandPages = (bytes + kPageBytes - 1) / kPageBytes;
         for (uint32_t j = 0; j < bandPages; ++j) {
@@ -126,14 +127,14 @@ void SaveToEms(const Rect& r, uint32_t rowSize, uint32_t header, int32_t rowsPer
         }
         graph::GetImage(band.x1, band.y1, band.x2, band.y2, frame);
         if (band.y2 >= r.y2) break;
-        band.y1 = static_cast<int16_t>(band.y2 + 1);
+        band.y1 = machine::Wrap16(band.y2 + 1);
     }
     AreaRecord& rec = areaStack.records[areaStack.index];
     rec = AreaRecord{};
     rec.image = frame;
     rec.size = rowSize * static_cast<uint32_t>(height);
     rec.rect = r;
-    rec.bandRows = static_cast<int16_t>(rowsPerBand);
+    rec.bandRows = machine::Wrap16(rowsPerBand);
     rec.emsHandle = handle;
     rec.emsPages = static_cast<uint8_t>(pages);
     rec.inEms = true;
@@ -182,9 +183,9 @@ void RestoreFromEms(AreaRecord& rec, int16_t& status) {
                 return;
             }
         }
-        band.y2 = static_cast<int16_t>(std::min<int32_t>(band.y1 + rec.bandRows, rec.rect.y2));
+        band.y2 = machine::Wrap16(std::min<int32_t>(band.y1 + rec.bandRows, rec.rect.y2));
         graph::PutImage(band.x1, band.y1, frame, areaStack.restoreMode);
-        band.y1 = static_cast<int16_t>(band.y2 + 1);
+        band.y1 = machine::Wrap16(band.y2 + 1);
     }
     uint16_t handle = rec.emsHandle;
     rec = AreaRecord{};

@@ -1,5 +1,6 @@
 // The toolkit's colour scheme and its gmcolors.cfg records.
 #include "ui/colour_scheme.h"
+#include "platform/machine/wrap16.h"
 
 #include <cstddef>
 
@@ -39,12 +40,12 @@ bool ApplyRecord(const uint8_t* data, uint32_t size, int r) {
     const uint8_t* words = data + start + 2;  // the first word is not used
     for (int w = 0; w < 26; ++w) {
         uint16_t v = static_cast<uint16_t>(words[2 * w] | (words[2 * w + 1] << 8));
-        SchemeSlot(kFileSlots[w] - 1) = static_cast<int16_t>(v);
+        SchemeSlot(kFileSlots[w] - 1) = machine::Wrap16(v);
     }
     return true;
 }
 
-int16_t ScreenColours() { return static_cast<int16_t>(graph::GetMaxColor() + 1); }
+int16_t ScreenColours() { return machine::Wrap16(graph::GetMaxColor() + 1); }
 
 }  // namespace
 
@@ -57,7 +58,7 @@ void InitColourScheme() {
     SetColumn(0);
     scheme.fillColour = 0;
     scheme.marginX = 4;
-    scheme.caretColour = static_cast<int16_t>(scheme.panelColour ^ 15);
+    scheme.caretColour = machine::Wrap16(scheme.panelColour ^ 15);
 }
 
 void SetSchemeDefaults(int16_t colours) {

@@ -1,5 +1,6 @@
 // The yes/no question and the message box.
 #include "ui/dialogs.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <string>
@@ -39,7 +40,7 @@ bool AskYesNo(std::string_view question) {
     int32_t length = static_cast<int32_t>(asked.size());
     int32_t x2 = length < 9 ? 170 : static_cast<int32_t>(TextWidthOf("W")) * length + 90;
     // A long question still fits on the screen (the area must cover the box).
-    Rect box{80, 120, static_cast<int16_t>(std::min<int32_t>(x2, maxX)), 153};
+    Rect box{80, 120, machine::Wrap16(std::min<int32_t>(x2, maxX)), 153};
     const Rect yesCell{89, 137, 111, 149};
     const Rect noCell{125, 137, 140, 149};
     uint16_t colour = graph::GetColor();
@@ -132,10 +133,10 @@ void MessageBox(std::string_view text) {
     std::string item = "(enter or mouse button)";
     if (shown.size() > item.size()) item = std::string((shown.size() - item.size()) / 2, ' ') + item;
     SetItemText(box, 1, item);
-    int16_t w = item.size() < shown.size() ? static_cast<int16_t>(TextWidthOf(shown + "AA"))
-                                           : static_cast<int16_t>(TextWidthOf(item));
-    box.x = static_cast<int16_t>(std::max(0, (graph::GetMaxX() - w) / 2));
-    box.y = static_cast<int16_t>(graph::GetMaxY() / 2);
+    int16_t w = item.size() < shown.size() ? machine::Wrap16(TextWidthOf(shown + "AA"))
+                                           : machine::Wrap16(TextWidthOf(item));
+    box.x = machine::Wrap16(std::max(0, (graph::GetMaxX() - w) / 2));
+    box.y = machine::Wrap16(graph::GetMaxY() / 2);
     const int before = AreaCount();
     OpenMenu(box, true);
     DrawTitleBar(box, true);

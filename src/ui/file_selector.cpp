@@ -1,6 +1,7 @@
 // The file selector: the file spec prompt, the list of matching entries
 // and the dialog that scrolls it and picks one.
 #include "ui/file_selector.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,8 +32,6 @@ constexpr const char* kSortMessage = "Sorting by name (ascending).";
 // Free heap the name blocks leave for the dialog's own saved areas.
 constexpr uint32_t kNameReserve = 5000;
 constexpr size_t kNameMax = kFileNameBlock - 1;
-
-int16_t S16(int32_t v) { return static_cast<int16_t>(v); }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -77,9 +76,9 @@ struct Dialog {
     int16_t areasBefore = 0;
 };
 
-int16_t CharWidth() { return static_cast<int16_t>(graph::TextWidth("X")); }
+int16_t CharWidth() { return machine::Wrap16(graph::TextWidth("X")); }
 
-int16_t LastTop(const FileList& l) { return S16(std::max(1, l.count - l.visible + 1)); }
+int16_t LastTop(const FileList& l) { return machine::Wrap16(std::max(1, l.count - l.visible + 1)); }
 
 void LimitTop(Dialog& d) {
     if (d.hasBar && d.list->top > LastTop(*d.list)) d.list->top = LastTop(*d.list);
@@ -91,37 +90,37 @@ void Measure(Dialog& d, int16_t& width, int16_t& height, int16_t& barlessWidth) 
     size_t longest = 0;
     for (int16_t i = 1; i <= l.count; ++i) longest = std::max(longest, FileListName(l, i).size());
     const int16_t lh = LineHeight();
-    d.header = d.title.empty() ? 0 : S16(2 * scheme.marginY + lh);
-    barlessWidth = S16(2 * scheme.marginX + CharWidth() * int32_t(longest) + 16);
-    width = S16(barlessWidth + (d.hasBar ? scheme.marginX + scrollMetrics.barWidth + 2 : scheme.marginX));
-    height = S16(d.header + 3 * scheme.marginY + l.visible * lh + scheme.marginY + 1);
+    d.header = d.title.empty() ? 0 : machine::Wrap16(2 * scheme.marginY + lh);
+    barlessWidth = machine::Wrap16(2 * scheme.marginX + CharWidth() * int32_t(longest) + 16);
+    width = machine::Wrap16(barlessWidth + (d.hasBar ? scheme.marginX + scrollMetrics.barWidth + 2 : scheme.marginX));
+    height = machine::Wrap16(d.header + 3 * scheme.marginY + l.visible * lh + scheme.marginY + 1);
 }
 
-int16_t HintsHeight() { return S16(2 * LineHeight() + 2 * scheme.marginY); }
+int16_t HintsHeight() { return machine::Wrap16(2 * LineHeight() + 2 * scheme.marginY); }
 
 // Both boxes inside the screen.
 void KeepOnScreen(Dialog& d) {
     int16_t width = 0, height = 0, barless = 0;
     Measure(d, width, height, barless);
-    const int16_t total = S16(height + 1 + HintsHeight());
-    d.x = std::clamp<int16_t>(d.x, 0, std::max<int16_t>(0, S16(graph::GetMaxX() - width)));
-    d.y = std::clamp<int16_t>(d.y, 0, std::max<int16_t>(0, S16(graph::GetMaxY() - total)));
+    const int16_t total = machine::Wrap16(height + 1 + HintsHeight());
+    d.x = std::clamp<int16_t>(d.x, 0, std::max<int16_t>(0, machine::Wrap16(graph::GetMaxX() - width)));
+    d.y = std::clamp<int16_t>(d.y, 0, std::max<int16_t>(0, machine::Wrap16(graph::GetMaxY() - total)));
 }
 
 void DrawTick(const Dialog& d, int16_t row, bool marked) {
     const int16_t lh = LineHeight();
     const int16_t x = d.rows.x;
-    const int16_t base = S16(d.rows.y + scheme.marginY + row * lh);
+    const int16_t base = machine::Wrap16(d.rows.y + scheme.marginY + row * lh);
     graph::SetColor(static_cast<uint16_t>(marked ? 10 : scheme.panelColour));
-    graph::MoveTo(S16(x - 15), S16(base - lh / 2));
-    graph::LineRel(2, S16(lh / 2));
-    graph::LineTo(x, S16(base - lh));
+    graph::MoveTo(machine::Wrap16(x - 15), machine::Wrap16(base - lh / 2));
+    graph::LineRel(2, machine::Wrap16(lh / 2));
+    graph::LineTo(x, machine::Wrap16(base - lh));
 }
 
 // Rows, ticks and thumb for the current top.
 void DrawRows(Dialog& d) {
     FileList& l = *d.list;
-    for (int16_t r = 1; r <= l.visible; ++r) SetItemText(d.rows, r, FileListName(l, S16(l.top + r - 1)));
+    for (int16_t r = 1; r <= l.visible; ++r) SetItemText(d.rows, r, FileListName(l, machine::Wrap16(l.top + r - 1)));
     const int16_t frame = scheme.frameColour;
     scheme.frameColour = scheme.panelColour;
     OpenMenu(d.rows, false);
@@ -135,8 +134,8 @@ void DrawRows(Dialog& d) {
     graph::SetColor(colour);
     if (d.hasBar) {
         RepaintTrack(d.bar.track);
-        PlaceVerticalThumb(d.bar.track, d.bar.thumb, S16((l.top - 1) * 100 / l.count),
-                           S16(l.visible * 100 / l.count));
+        PlaceVerticalThumb(d.bar.track, d.bar.thumb, machine::Wrap16((l.top - 1) * 100 / l.count),
+                           machine::Wrap16(l.visible * 100 / l.count));
     }
 }
 
@@ -147,9 +146,9 @@ bool DrawDialog(Dialog& d) {
     int16_t width = 0, height = 0, barless = 0;
     Measure(d, width, height, barless);
     const int16_t lh = LineHeight();
-    d.box = Rect{d.x, d.y, S16(d.x + width), S16(d.y + height)};
-    d.hints = Rect{d.x, S16(d.box.y2 + 1), d.box.x2, S16(d.box.y2 + 1 + HintsHeight())};
-    d.areasBefore = S16(AreaCount());
+    d.box = Rect{d.x, d.y, machine::Wrap16(d.x + width), machine::Wrap16(d.y + height)};
+    d.hints = Rect{d.x, machine::Wrap16(d.box.y2 + 1), d.box.x2, machine::Wrap16(d.box.y2 + 1 + HintsHeight())};
+    d.areasBefore = machine::Wrap16(AreaCount());
     int16_t status = kAreaOk;
     SaveArea(Rect{d.box.x1, d.box.y1, d.box.x2, d.hints.y2}, status);
     if (status != kAreaOk) return false;
@@ -162,31 +161,31 @@ bool DrawDialog(Dialog& d) {
     FrameRect(d.box, scheme.frameColour);
     if (!d.title.empty()) {
         graph::SetColor(static_cast<uint16_t>(scheme.textColour));
-        graph::MoveTo(S16(d.x + (width - int32_t(TextWidthOf(d.title))) / 2), S16(d.y + scheme.marginY + lh));
+        graph::MoveTo(machine::Wrap16(d.x + (width - int32_t(TextWidthOf(d.title))) / 2), machine::Wrap16(d.y + scheme.marginY + lh));
         ShowText(d.title);
     }
     // The hint box: "enter" and "esc" side by side, "move " under them.
     FillRect(d.hints, scheme.panelColour);
     FrameRect(d.hints, scheme.frameColour);
-    const int16_t base1 = S16(d.hints.y1 + scheme.marginY + lh), base2 = S16(base1 + lh);
-    const int16_t middle = S16((d.hints.x1 + d.hints.x2) / 2);
-    d.enterCell = Rect{S16(d.hints.x1 + 1), S16(d.hints.y1 + 1), middle, base1};
-    d.escCell = Rect{S16(middle + 1), S16(d.hints.y1 + 1), S16(d.hints.x2 - 1), base1};
-    d.moveCell = Rect{S16(d.hints.x1 + 1), S16(base1 + 1), S16(d.hints.x2 - 1), S16(d.hints.y2 - 1)};
-    graph::MoveTo(S16(d.hints.x1 + scheme.marginX), base1);
+    const int16_t base1 = machine::Wrap16(d.hints.y1 + scheme.marginY + lh), base2 = machine::Wrap16(base1 + lh);
+    const int16_t middle = machine::Wrap16((d.hints.x1 + d.hints.x2) / 2);
+    d.enterCell = Rect{machine::Wrap16(d.hints.x1 + 1), machine::Wrap16(d.hints.y1 + 1), middle, base1};
+    d.escCell = Rect{machine::Wrap16(middle + 1), machine::Wrap16(d.hints.y1 + 1), machine::Wrap16(d.hints.x2 - 1), base1};
+    d.moveCell = Rect{machine::Wrap16(d.hints.x1 + 1), machine::Wrap16(base1 + 1), machine::Wrap16(d.hints.x2 - 1), machine::Wrap16(d.hints.y2 - 1)};
+    graph::MoveTo(machine::Wrap16(d.hints.x1 + scheme.marginX), base1);
     DrawItemText("enter", static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
-    graph::MoveTo(S16(middle + scheme.marginX), base1);
+    graph::MoveTo(machine::Wrap16(middle + scheme.marginX), base1);
     DrawItemText("esc", static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
-    graph::MoveTo(S16(d.hints.x1 + scheme.marginX), base2);
+    graph::MoveTo(machine::Wrap16(d.hints.x1 + scheme.marginX), base2);
     DrawItemText("move ", static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
     devices::ShowPointer();
     graph::SetColor(colour);
     if (d.hasBar) {
-        const Rect beside{d.x, S16(d.y + d.header + scheme.marginY), S16(d.x + barless), d.box.y2};
+        const Rect beside{d.x, machine::Wrap16(d.y + d.header + scheme.marginY), machine::Wrap16(d.x + barless), d.box.y2};
         DrawVerticalBar(beside, d.bar, false, true);
     }
-    d.rows.x = S16(d.x + 15);
-    d.rows.y = S16(d.y + d.header + scheme.marginY);
+    d.rows.x = machine::Wrap16(d.x + 15);
+    d.rows.y = machine::Wrap16(d.y + d.header + scheme.marginY);
     d.rows.shadow = false;
     DrawRows(d);
     return true;
@@ -199,7 +198,7 @@ void CloseDialog(Dialog& d) { RestoreAreasDownTo(d.areasBefore); }
 void MouseStep(Dialog& d, int16_t s) {
     FileList& l = *d.list;
     LimitTop(d);
-    if (l.top + s > 0 && l.top + s + l.visible - 1 <= l.count) l.top = S16(l.top + s);
+    if (l.top + s > 0 && l.top + s + l.visible - 1 <= l.count) l.top = machine::Wrap16(l.top + s);
     if (l.top + s + l.visible - 1 > l.count) l.top = LastTop(l);
 }
 
@@ -215,11 +214,11 @@ void MoveDialog(Dialog& d) {
         keyEvent.pressed = false;
         return;
     }
-    const int16_t w = S16(d.box.x2 - d.box.x1), h = S16(d.hints.y2 - d.box.y1);
+    const int16_t w = machine::Wrap16(d.box.x2 - d.box.x1), h = machine::Wrap16(d.hints.y2 - d.box.y1);
     const uint16_t colour = graph::GetColor();
     auto outline = [&](int16_t ox, int16_t oy) {
         devices::HidePointer();
-        DragOutline(Rect{ox, oy, S16(ox + w), S16(oy + h)});
+        DragOutline(Rect{ox, oy, machine::Wrap16(ox + w), machine::Wrap16(oy + h)});
         devices::ShowPointer();
     };
     int16_t ox = devices::MouseX, oy = devices::MouseY;
@@ -245,7 +244,7 @@ enum class Outcome { Going, Chosen, Left };
 // Marks the entry of a row; a single choice ends the dialog with it.
 Outcome Mark(Dialog& d, int16_t row) {
     FileList& l = *d.list;
-    const int16_t entry = S16(l.top + row - 1);
+    const int16_t entry = machine::Wrap16(l.top + row - 1);
     if (row < 1 || row > l.visible || entry > l.count) return Outcome::Going;
     l.marked[entry] = 1;
     devices::HidePointer();
@@ -273,11 +272,11 @@ Outcome DialogKey(Dialog& d) {
     switch (dir) {
         case devices::kDirPgDn:
             LimitTop(d);
-            l.top = l.top > l.count - 2 * l.visible + 1 ? LastTop(l) : S16(l.top + l.visible);
+            l.top = l.top > l.count - 2 * l.visible + 1 ? LastTop(l) : machine::Wrap16(l.top + l.visible);
             break;
         case devices::kDirPgUp:
             LimitTop(d);
-            l.top = S16(std::max(1, l.top - l.visible));
+            l.top = machine::Wrap16(std::max(1, l.top - l.visible));
             break;
         case devices::kDirHome: l.top = 1; break;
         case devices::kDirEnd: l.top = LastTop(l); break;
@@ -340,7 +339,7 @@ Outcome DialogPress(Dialog& d) {
             if (d.bar.thumb.y2 >= d.bar.track.y2) {
                 l.top = LastTop(l);
             } else {
-                l.top = S16(std::max<int32_t>(1, int32_t{percent} * l.count / 100));
+                l.top = machine::Wrap16(std::max<int32_t>(1, int32_t{percent} * l.count / 100));
             }
             LimitTop(d);
             DrawRows(d);
@@ -348,7 +347,7 @@ Outcome DialogPress(Dialog& d) {
         }
         if (PointerInRect(d.bar.arrowBoxA)) MouseStep(d, -1);
         else if (PointerInRect(d.bar.arrowBoxB)) MouseStep(d, 1);
-        else if (PointerInRect(d.bar.track)) MouseStep(d, S16(devices::MouseY < d.bar.thumb.y1 ? -l.visible : l.visible));
+        else if (PointerInRect(d.bar.track)) MouseStep(d, machine::Wrap16(devices::MouseY < d.bar.thumb.y1 ? -l.visible : l.visible));
         if (l.top != oldTop) DrawRows(d);
     }
     devices::WaitRelease(1);
@@ -448,12 +447,12 @@ void SortFileListByName(FileList& list) {
 
 void ShowStandBy(std::string_view message) {
     const int16_t charW = CharWidth(), lh = LineHeight();
-    const int16_t n = S16(std::max<size_t>(message.size(), 15));
-    const int16_t x1 = S16(toolkit.centreX - (n / 2) * charW);
+    const int16_t n = machine::Wrap16(std::max<size_t>(message.size(), 15));
+    const int16_t x1 = machine::Wrap16(toolkit.centreX - (n / 2) * charW);
     const int16_t y1 = toolkit.centreY;
     // "stand by" stands two lines below the message, so the box holds three
     // lines: with two, its last line would hang out of the saved area.
-    const Rect box{x1, y1, S16(x1 + (n + 2) * charW), S16(y1 + 3 * lh + 2 * 10)};
+    const Rect box{x1, y1, machine::Wrap16(x1 + (n + 2) * charW), machine::Wrap16(y1 + 3 * lh + 2 * 10)};
     int16_t status = kAreaOk;
     SaveArea(box, status);
     standBy.shown = status == kAreaOk;
@@ -466,10 +465,10 @@ void ShowStandBy(std::string_view message) {
     FillRect(box, scheme.panelColour);
     FrameRect(box, scheme.frameColour);
     graph::SetColor(static_cast<uint16_t>(scheme.textColour));
-    const int16_t middle = S16((box.x1 + box.x2) / 2);
-    graph::MoveTo(S16(middle - TextWidthOf(message) / 2), S16(y1 + 10 + lh));
+    const int16_t middle = machine::Wrap16((box.x1 + box.x2) / 2);
+    graph::MoveTo(machine::Wrap16(middle - TextWidthOf(message) / 2), machine::Wrap16(y1 + 10 + lh));
     ShowText(message);
-    graph::MoveTo(S16(middle - TextWidthOf("stand by") / 2), S16(y1 + 10 + 3 * lh));
+    graph::MoveTo(machine::Wrap16(middle - TextWidthOf("stand by") / 2), machine::Wrap16(y1 + 10 + 3 * lh));
     ShowText("stand by");
     devices::ShowPointer();
     graph::SetColor(colour);
@@ -491,8 +490,8 @@ void SelectFile(std::string_view directory, std::string_view fileSpec, std::stri
         status = -1;
         return;
     }
-    const int16_t x = S16(graph::GetMaxX() / 2 - TextWidthOf(directory) / 2);
-    const int16_t y = S16(3 * LineHeight());
+    const int16_t x = machine::Wrap16(graph::GetMaxX() / 2 - TextWidthOf(directory) / 2);
+    const int16_t y = machine::Wrap16(3 * LineHeight());
     FileList list;
     const int16_t chosen = RunDialog(list, directory, fileSpec, x, y);
     if (chosen > 0) {

@@ -1,5 +1,6 @@
 // The entry line and the number entries built on it.
 #include "ui/input_line.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ bool ParseInteger(const std::string& text, int16_t& value) {
     if (text.empty()) return false;
     machine::Val(text, v, code);
     if (code != 0 || v < -32768 || v > 32767) return false;
-    value = static_cast<int16_t>(v);
+    value = machine::Wrap16(v);
     return true;
 }
 
@@ -95,31 +96,31 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
               std::string& text, uint16_t backColour, uint16_t textColour, bool bevel) {
     ToolkitText toolkitText;
     const int16_t lh = toolkit.lineHeight;
-    const int16_t charW = static_cast<int16_t>(graph::TextWidth("X"));
-    maxLen = std::clamp<int16_t>(maxLen, 0, static_cast<int16_t>(kShortStringMax));
+    const int16_t charW = machine::Wrap16(graph::TextWidth("X"));
+    maxLen = std::clamp<int16_t>(maxLen, 0, machine::Wrap16(kShortStringMax));
     if (text.size() > static_cast<size_t>(maxLen)) text.resize(static_cast<size_t>(maxLen));
     const std::string original = text;
-    const int16_t base = static_cast<int16_t>(y + lh);
+    const int16_t base = machine::Wrap16(y + lh);
     uint16_t colour = graph::GetColor();
 
     devices::HidePointer();
     graph::SetWriteMode(graph::CopyPut);
     graph::SetTextJustify(graph::LeftText, graph::BottomText);
     graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-    Rect field{static_cast<int16_t>(x - marginX), static_cast<int16_t>(y - marginY),
-               static_cast<int16_t>(std::min<int32_t>(x + marginX + int32_t{maxLen} * charW, 32767)),
-               static_cast<int16_t>(y + marginY + lh)};
+    Rect field{machine::Wrap16(x - marginX), machine::Wrap16(y - marginY),
+               machine::Wrap16(std::min<int32_t>(x + marginX + int32_t{maxLen} * charW, 32767)),
+               machine::Wrap16(y + marginY + lh)};
     if (bevel) {
         graph::SetColor(15);
-        graph::Line(static_cast<int16_t>(field.x1 - 1), static_cast<int16_t>(field.y1 - 1),
-                    static_cast<int16_t>(field.x2 + 1), static_cast<int16_t>(field.y1 - 1));
-        graph::Line(static_cast<int16_t>(field.x1 - 1), static_cast<int16_t>(field.y1 - 1),
-                    static_cast<int16_t>(field.x1 - 1), static_cast<int16_t>(field.y2 + 1));
+        graph::Line(machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y1 - 1),
+                    machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y1 - 1));
+        graph::Line(machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y1 - 1),
+                    machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y2 + 1));
         graph::SetColor(8);
-        graph::Line(static_cast<int16_t>(field.x1 - 1), static_cast<int16_t>(field.y2 + 1),
-                    static_cast<int16_t>(field.x2 + 1), static_cast<int16_t>(field.y2 + 1));
-        graph::Line(static_cast<int16_t>(field.x2 + 1), static_cast<int16_t>(field.y1 - 1),
-                    static_cast<int16_t>(field.x2 + 1), static_cast<int16_t>(field.y2 + 1));
+        graph::Line(machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y2 + 1),
+                    machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y2 + 1));
+        graph::Line(machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y1 - 1),
+                    machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y2 + 1));
     }
     graph::SetColor(backColour);
     FillRect(field);
@@ -135,7 +136,7 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
     int16_t column = 1;
     bool firstKey = true;
     for (;;) {
-        int16_t caretX = static_cast<int16_t>(x + charW * (column - 1));
+        int16_t caretX = machine::Wrap16(x + charW * (column - 1));
         if (devices::caret.x != caretX || devices::caret.y != base) {
             devices::CaretOff();
             devices::caret.x = caretX;
@@ -168,8 +169,8 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
                 else text.push_back(static_cast<char>(ch));
             }
             Redraw(x, base, old, text, backColour, textColour);
-            column = static_cast<int16_t>(std::max<int>(1, std::min<int>(column + 1, maxLen)));
-            column = static_cast<int16_t>(std::min<size_t>(column, text.size() + 1));
+            column = machine::Wrap16(std::max<int>(1, std::min<int>(column + 1, maxLen)));
+            column = machine::Wrap16(std::min<size_t>(column, text.size() + 1));
         } else if (ch == 8) {
             if (column > 1 && static_cast<size_t>(column - 2) < len) {
                 std::string old = text;
@@ -184,7 +185,7 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
         } else if (d == devices::kDirHome) {
             column = 1;
         } else if (d == devices::kDirEnd) {
-            column = static_cast<int16_t>(std::max<int>(1, std::min<int>(static_cast<int>(len) + 1, maxLen)));
+            column = machine::Wrap16(std::max<int>(1, std::min<int>(static_cast<int>(len) + 1, maxLen)));
         } else if (d == devices::kDirIns) {
             insert = !insert;
             devices::CaretOff();
@@ -217,21 +218,21 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
         machine::Trace("prompt " + machine::TraceQuote(shownPrompt) + " " + machine::TraceQuote(defaults));
     const int16_t maxX = graph::GetMaxX(), maxY = graph::GetMaxY();
     const int16_t lh = toolkit.lineHeight;
-    const int16_t left = static_cast<int16_t>(maxX / 3);
-    const int16_t top = static_cast<int16_t>(maxY / 3);
+    const int16_t left = machine::Wrap16(maxX / 3);
+    const int16_t top = machine::Wrap16(maxY / 3);
     int32_t w = defaults.size() < shownPrompt.size()
                     ? int32_t{TextWidthOf(shownPrompt)} + 2 * scheme.marginX
                     : int32_t{TextWidthOf(defaults)} + scheme.marginX;
-    Rect box{static_cast<int16_t>(left - scheme.marginX), top,
-             static_cast<int16_t>(std::min<int32_t>(left + w, maxX)),
-             static_cast<int16_t>(top + 2 * lh + 2 * scheme.marginY + 2 * toolkit.inputPadding)};
+    Rect box{machine::Wrap16(left - scheme.marginX), top,
+             machine::Wrap16(std::min<int32_t>(left + w, maxX)),
+             machine::Wrap16(top + 2 * lh + 2 * scheme.marginY + 2 * toolkit.inputPadding)};
     result = defaults;
-    const int16_t maxLen = static_cast<int16_t>(std::max(result.size(), shownPrompt.size()));
+    const int16_t maxLen = machine::Wrap16(std::max(result.size(), shownPrompt.size()));
     // The entry field may reach past the box: the saved area covers both.
     int32_t fieldRight = left + 2 + int32_t{maxLen} * graph::TextWidth("X");
     Rect saved{box.x1, box.y1,
-               static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(box.x2 + toolkit.shadowDX, fieldRight), maxX)),
-               static_cast<int16_t>(std::min<int32_t>(box.y2 + toolkit.shadowDY, maxY))};
+               machine::Wrap16(std::min<int32_t>(std::max<int32_t>(box.x2 + toolkit.shadowDX, fieldRight), maxX)),
+               machine::Wrap16(std::min<int32_t>(box.y2 + toolkit.shadowDY, maxY))};
     uint16_t colour = graph::GetColor();
     int16_t status = 0;
     const int before = AreaCount();
@@ -241,17 +242,17 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
     graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
     graph::SetTextJustify(graph::LeftText, graph::BottomText);
     graph::SetColor(static_cast<uint16_t>(scheme.shadowColour));
-    FillRect(Rect{static_cast<int16_t>(box.x1 + toolkit.shadowDX), static_cast<int16_t>(box.y1 + toolkit.shadowDY),
-                  static_cast<int16_t>(box.x2 + toolkit.shadowDX), static_cast<int16_t>(box.y2 + toolkit.shadowDY)});
+    FillRect(Rect{machine::Wrap16(box.x1 + toolkit.shadowDX), machine::Wrap16(box.y1 + toolkit.shadowDY),
+                  machine::Wrap16(box.x2 + toolkit.shadowDX), machine::Wrap16(box.y2 + toolkit.shadowDY)});
     graph::SetColor(static_cast<uint16_t>(scheme.panelColour));
     FillRect(box);
     graph::SetColor(static_cast<uint16_t>(scheme.textColour));
     FrameRect(box);
-    graph::MoveTo(left, static_cast<int16_t>(top + lh));
+    graph::MoveTo(left, machine::Wrap16(top + lh));
     ShowText(shownPrompt);
     devices::ShowPointer();
     WaitLeftUp();
-    EditLine(left, static_cast<int16_t>(top + lh), 2, 0, maxLen, true, result,
+    EditLine(left, machine::Wrap16(top + lh), 2, 0, maxLen, true, result,
              static_cast<uint16_t>(scheme.panelColour), static_cast<uint16_t>(scheme.textColour), false);
     keyEvent.pressed = false;
     RestoreAreasDownTo(before);

@@ -1,5 +1,6 @@
 // The menus' choice loops.
 #include "ui/menu_choice.h"
+#include "platform/machine/wrap16.h"
 
 #include "devices/input.h"
 #include "devices/mouse.h"
@@ -91,11 +92,11 @@ int16_t MouseChoice(MenuRecord& menu) {
 int16_t KeyboardChoice(MenuRecord& menu) {
     int16_t lh = LineHeight();
     int16_t item = Selectable(menu, menu.current) ? menu.current : -1;
-    devices::SetMousePos(static_cast<int16_t>(menu.x + 7), static_cast<int16_t>(menu.y + lh / 2));
+    devices::SetMousePos(machine::Wrap16(menu.x + 7), machine::Wrap16(menu.y + lh / 2));
     for (;;) {
         if (item > 0) {
-            devices::SetMousePos(static_cast<int16_t>(menu.x + 7),
-                                 static_cast<int16_t>(menu.y + scheme.marginY + item * lh));
+            devices::SetMousePos(machine::Wrap16(menu.x + 7),
+                                 machine::Wrap16(menu.y + scheme.marginY + item * lh));
             if (HighlightedItem(menu) != item) {
                 ClearHighlight(menu);
                 HighlightItem(menu, item);
@@ -188,7 +189,7 @@ void EnterMenu(MenuRecord& bar, MenuRecord& menu, int16_t& status) {
             bool selects = keyEvent.ch == 13 || d == devices::kDirUp || d == devices::kDirDown ||
                            d == devices::kDirHome || d == devices::kDirEnd ||
                            (keyEvent.ch != 0 && FindByChar(menu, Upper(keyEvent.ch)) > 0);
-            int16_t moveY = static_cast<int16_t>(devices::MouseY + LineHeight() + scheme.marginY);
+            int16_t moveY = machine::Wrap16(devices::MouseY + LineHeight() + scheme.marginY);
             if (d == devices::kDirLeft || d == devices::kDirRight) {
                 devices::SetMousePos(devices::MouseX, moveY);
                 status = kEnterKey;

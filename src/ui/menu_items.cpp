@@ -1,5 +1,6 @@
 // Menus' item storage and the item queries.
 #include "ui/menu_items.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +28,7 @@ void NewMenu(int16_t count, MenuRecord& menu, int16_t& status) {
         menu.hotChar[i] = 0;
         menu.hotScan[i] = 0;
     }
-    for (int16_t i = static_cast<int16_t>(count + 1); i <= kMenuItems; ++i) {
+    for (int16_t i = machine::Wrap16(count + 1); i <= kMenuItems; ++i) {
         menu.items[i] = nullptr;
         menu.enabled[i] = false;
     }
@@ -76,9 +77,9 @@ int16_t FindByChar(const MenuRecord& m, char c) {
 int16_t FindStep(const MenuRecord& m, int16_t from, int16_t step) {
     if (m.count <= 0) return -1;
     int16_t i = from;
-    if (i < 1 || i > m.count) i = step > 0 ? 0 : static_cast<int16_t>(m.count + 1);
+    if (i < 1 || i > m.count) i = step > 0 ? 0 : machine::Wrap16(m.count + 1);
     for (int n = 0; n < m.count; ++n) {
-        i = static_cast<int16_t>(i + step);
+        i = machine::Wrap16(i + step);
         if (i > m.count) i = 1;
         if (i < 1) i = m.count;
         if (Selectable(m, i)) return i;
@@ -87,6 +88,6 @@ int16_t FindStep(const MenuRecord& m, int16_t from, int16_t step) {
 }
 
 int16_t FirstSelectable(const MenuRecord& m) { return FindStep(m, 0, 1); }
-int16_t LastSelectable(const MenuRecord& m) { return FindStep(m, static_cast<int16_t>(m.count + 1), -1); }
+int16_t LastSelectable(const MenuRecord& m) { return FindStep(m, machine::Wrap16(m.count + 1), -1); }
 
 }  // namespace ui

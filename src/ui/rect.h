@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "devices/shared_types.h"
+#include "platform/machine/wrap16.h"
 
 namespace ui {
 
@@ -20,10 +21,10 @@ inline Rect MakeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // The Rect of that size around (cx, cy); half sizes by integer division.
 inline Rect CentredRect(int16_t cx, int16_t cy, int16_t width, int16_t height) {
     Rect r;
-    r.x1 = static_cast<int16_t>(cx - width / 2);
-    r.y1 = static_cast<int16_t>(cy - height / 2);
-    r.x2 = static_cast<int16_t>(cx + width / 2);
-    r.y2 = static_cast<int16_t>(cy + height / 2);
+    r.x1 = machine::Wrap16(cx - width / 2);
+    r.y1 = machine::Wrap16(cy - height / 2);
+    r.x2 = machine::Wrap16(cx + width / 2);
+    r.y2 = machine::Wrap16(cy + height / 2);
     return r;
 }
 
@@ -33,8 +34,8 @@ inline bool PointInRect(int16_t x, int16_t y, const Rect& rect) {
 
 // The same rectangle moved by (dx, dy).
 inline Rect OffsetRect(const Rect& r, int16_t dx, int16_t dy) {
-    return Rect{static_cast<int16_t>(r.x1 + dx), static_cast<int16_t>(r.y1 + dy),
-                static_cast<int16_t>(r.x2 + dx), static_cast<int16_t>(r.y2 + dy)};
+    return Rect{machine::Wrap16(r.x1 + dx), machine::Wrap16(r.y1 + dy),
+                machine::Wrap16(r.x2 + dx), machine::Wrap16(r.y2 + dy)};
 }
 
 // False for the empty Rect{} that marks "nothing" (a highlight not on screen).

@@ -2,6 +2,7 @@
 // the same drawing with x and y exchanged, so every routine works on a Plane
 // that maps its (across, along) coordinates to the screen.
 #include "ui/scroll_bar.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -18,10 +19,8 @@ ScrollBarMetrics scrollMetrics;
 
 namespace {
 
-int16_t S16(int32_t v) { return static_cast<int16_t>(v); }
-
 Rect Grow(const Rect& r, int16_t by) {
-    return Rect{S16(r.x1 - by), S16(r.y1 - by), S16(r.x2 + by), S16(r.y2 + by)};
+    return Rect{machine::Wrap16(r.x1 - by), machine::Wrap16(r.y1 - by), machine::Wrap16(r.x2 + by), machine::Wrap16(r.y2 + by)};
 }
 
 // x is across the bar, y along it; a horizontal bar exchanges them on screen.
@@ -93,15 +92,15 @@ void ArrowBox(const Plane& p, const Rect& box, bool towardStart) {
     const ScrollBarMetrics& m = scrollMetrics;
     p.Fill(box, m.arrowBoxColour);
     p.Frame(box, m.barFrameColour);
-    const Rect a = Grow(box, S16(-m.bevelWidth));
+    const Rect a = Grow(box, machine::Wrap16(-m.bevelWidth));
     ThumbBevel(p, a);
     p.Frame(a, m.thumbFrame);
-    const int16_t cx = S16((a.x1 + a.x2) / 2);
+    const int16_t cx = machine::Wrap16((a.x1 + a.x2) / 2);
     if (towardStart) {
-        p.Poly({{S16(a.x1 + 3), S16(a.y2 - 4)}, {cx, S16(a.y1 + 4)}, {S16(a.x2 - 3), S16(a.y2 - 4)}},
+        p.Poly({{machine::Wrap16(a.x1 + 3), machine::Wrap16(a.y2 - 4)}, {cx, machine::Wrap16(a.y1 + 4)}, {machine::Wrap16(a.x2 - 3), machine::Wrap16(a.y2 - 4)}},
                m.arrowColour, m.arrowColour);
     } else {
-        p.Poly({{S16(a.x1 + 3), S16(a.y1 + 4)}, {cx, S16(a.y2 - 4)}, {S16(a.x2 - 3), S16(a.y1 + 4)}},
+        p.Poly({{machine::Wrap16(a.x1 + 3), machine::Wrap16(a.y1 + 4)}, {cx, machine::Wrap16(a.y2 - 4)}, {machine::Wrap16(a.x2 - 3), machine::Wrap16(a.y1 + 4)}},
                m.arrowColour, m.arrowColour);
     }
 }
@@ -116,12 +115,12 @@ void EndBox(const Plane& p, const Rect& box) {
 bool DrawBar(const Plane& p, const Rect& screenBox, ScrollBar& bar, bool saveUnder, bool noEndBoxes) {
     const ScrollBarMetrics& m = scrollMetrics;
     const Rect box = p.Map(screenBox);  // the map is its own inverse
-    const Rect track{S16(box.x2 + 1), S16(box.y1 + m.arrowLength), S16(box.x2 + m.barWidth + 1),
-                     S16(box.y2 - m.arrowLength)};
+    const Rect track{machine::Wrap16(box.x2 + 1), machine::Wrap16(box.y1 + m.arrowLength), machine::Wrap16(box.x2 + m.barWidth + 1),
+                     machine::Wrap16(box.y2 - m.arrowLength)};
     const Rect arrowA{track.x1, box.y1, track.x2, track.y1};
     const Rect arrowB{track.x1, track.y2, track.x2, box.y2};
-    const Rect endA{track.x1, S16(box.y1 - m.barWidth - 1), track.x2, S16(box.y1 - 1)};
-    const Rect endB{track.x1, S16(box.y2 + 1), track.x2, S16(box.y2 + m.barWidth + 1)};
+    const Rect endA{track.x1, machine::Wrap16(box.y1 - m.barWidth - 1), track.x2, machine::Wrap16(box.y1 - 1)};
+    const Rect endB{track.x1, machine::Wrap16(box.y2 + 1), track.x2, machine::Wrap16(box.y2 + m.barWidth + 1)};
     bar.track = p.Map(track);
     bar.arrowBoxA = p.Map(arrowA);
     bar.arrowBoxB = p.Map(arrowB);
@@ -130,7 +129,7 @@ bool DrawBar(const Plane& p, const Rect& screenBox, ScrollBar& bar, bool saveUnd
     bar.thumb = Rect{};
     BarDrawing drawing;
     if (saveUnder) {
-        const Rect area = ScreenPart(p.Map(Grow(Rect{S16(box.x2 + 1), endA.y1, track.x2, endB.y2}, 1)));
+        const Rect area = ScreenPart(p.Map(Grow(Rect{machine::Wrap16(box.x2 + 1), endA.y1, track.x2, endB.y2}, 1)));
         int16_t status = kAreaOk;
         if (area.x1 <= area.x2 && area.y1 <= area.y2) SaveArea(area, status);
         // Drawn without its saved area, the bar could never be taken off the picture.
@@ -159,9 +158,9 @@ void DrawThumb(const Plane& p, const Rect& track, const Rect& thumb, bool wholeF
     }
     // A thumb too short for the full bevel (a long list) gets a narrower one,
     // so that nothing is drawn outside it.
-    const int16_t w = std::min<int16_t>({m.bevelWidth, S16((thumb.y2 - thumb.y1) / 2),
-                                         S16((thumb.x2 - thumb.x1) / 2)});
-    const Rect inner = Grow(thumb, S16(-w));
+    const int16_t w = std::min<int16_t>({m.bevelWidth, machine::Wrap16((thumb.y2 - thumb.y1) / 2),
+                                         machine::Wrap16((thumb.x2 - thumb.x1) / 2)});
+    const Rect inner = Grow(thumb, machine::Wrap16(-w));
     p.Fill(inner, face);
     if (w > 0) Bevel(p, inner, w, 15, 0, 0);
     p.Frame(inner, m.thumbFrame);
@@ -174,9 +173,9 @@ void PlaceThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int1
     const int32_t length = track.y2 - track.y1;
     const int32_t thumbLength = int32_t{size} * length / 100;
     const int32_t top = int32_t{position} * length / 100 + track.y1;
-    Rect thumb{S16(track.x1 + 1), S16(top), S16(track.x2 - 1), S16(top + thumbLength)};
+    Rect thumb{machine::Wrap16(track.x1 + 1), machine::Wrap16(top), machine::Wrap16(track.x2 - 1), machine::Wrap16(top + thumbLength)};
     if (thumb.y2 > track.y2) {
-        thumb.y1 = S16(thumb.y1 - (thumb.y2 - track.y2));
+        thumb.y1 = machine::Wrap16(thumb.y1 - (thumb.y2 - track.y2));
         thumb.y2 = track.y2;
     }
     if (thumb.y1 < track.y1) thumb.y1 = track.y1;
@@ -193,8 +192,8 @@ void DragThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16
     BarDrawing drawing;
     const Rect track = p.Map(screenTrack);
     Rect thumb = p.Map(screenThumb);
-    const int16_t half = S16((thumb.y2 - thumb.y1) / 2);
-    const int16_t halfUp = S16(half + ((thumb.y2 - thumb.y1) % 2 != 0 ? 1 : 0));
+    const int16_t half = machine::Wrap16((thumb.y2 - thumb.y1) / 2);
+    const int16_t halfUp = machine::Wrap16(half + ((thumb.y2 - thumb.y1) % 2 != 0 ? 1 : 0));
     devices::ReadMouseState();
     if (devices::LeftButtonDown()) {
         RepaintTrack(screenTrack);
@@ -205,13 +204,13 @@ void DragThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16
     while (devices::LeftButtonDown() && !machine::KeyPressed()) {
         const int16_t along = p.PointerAlong();
         if (along < track.y1 + half) {
-            p.PutPointer(S16(track.x1 + 5), S16(track.y1 + half));
+            p.PutPointer(machine::Wrap16(track.x1 + 5), machine::Wrap16(track.y1 + half));
         } else if (along > track.y2 - halfUp) {
-            p.PutPointer(S16(track.x1 + 5), S16(track.y2 - halfUp));
+            p.PutPointer(machine::Wrap16(track.x1 + 5), machine::Wrap16(track.y2 - halfUp));
         } else if (along != lastAlong) {
             XorOutline(p, thumb);
-            thumb.y1 = S16(along - half);
-            thumb.y2 = S16(along + halfUp);
+            thumb.y1 = machine::Wrap16(along - half);
+            thumb.y2 = machine::Wrap16(along + halfUp);
             XorOutline(p, thumb);
             lastAlong = along;
         }
@@ -220,7 +219,7 @@ void DragThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16
         } while (devices::LeftButtonDown() && p.PointerAlong() == lastAlong && !machine::KeyPressed());
     }
     const int32_t length = track.y2 - track.y1;
-    percent = length > 0 ? S16(int32_t{thumb.y1 - track.y1} * 100 / length) : 0;
+    percent = length > 0 ? machine::Wrap16(int32_t{thumb.y1 - track.y1} * 100 / length) : 0;
     graph::SetWriteMode(graph::CopyPut);
     RepaintTrack(screenTrack);
     DrawThumb(p, track, thumb, true);

@@ -1,5 +1,6 @@
 // The toolkit's set-up, shut-down and small drawing routines.
 #include "ui/toolkit_graphics.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <string>
@@ -41,10 +42,10 @@ void InitToolkit() {
 }
 
 void GM_init() {
-    toolkit.colourCount = static_cast<int16_t>(graph::GetMaxColor() + 1);
+    toolkit.colourCount = machine::Wrap16(graph::GetMaxColor() + 1);
     toolkit.screen = Rect{0, 0, graph::GetMaxX(), graph::GetMaxY()};
-    toolkit.centreX = static_cast<int16_t>(toolkit.screen.x2 / 2);
-    toolkit.centreY = static_cast<int16_t>(toolkit.screen.y2 / 2);
+    toolkit.centreX = machine::Wrap16(toolkit.screen.x2 / 2);
+    toolkit.centreY = machine::Wrap16(toolkit.screen.y2 / 2);
     graph::SetWriteMode(graph::CopyPut);
     LoadColourScheme(0);
     devices::keyEvent = devices::KeyEvent{};
@@ -54,11 +55,11 @@ void GM_init() {
     devices::caret.shown = false;
     devices::caret.enabled = false;
     devices::caret.lastToggle = 0;
-    scheme.caretColour = static_cast<int16_t>(scheme.panelColour ^ 15);
+    scheme.caretColour = machine::Wrap16(scheme.panelColour ^ 15);
     devices::MouseButtons = 0;
 }
 
-void SetLineHeight() { toolkit.lineHeight = static_cast<int16_t>(graph::TextHeight("H") + 3); }
+void SetLineHeight() { toolkit.lineHeight = machine::Wrap16(graph::TextHeight("H") + 3); }
 
 void GM_initAreas() {
     areaStack.restoreMode = 0;
@@ -67,7 +68,7 @@ void GM_initAreas() {
     areaStack.index = 1;
     devices::EmsDetect();
     areaStack.emsInUse = devices::EmsPresent;
-    areaStack.emsHandlesAtStart = static_cast<int16_t>(devices::EmsHandleCount);
+    areaStack.emsHandlesAtStart = machine::Wrap16(devices::EmsHandleCount);
     if (toolkit.loadDefaultPointer) LoadPointerShape("Rarrow.CUR");
     devices::hooks.PrePollHook = nullptr;
     devices::hooks.AfterPollHook = nullptr;
@@ -125,7 +126,7 @@ void XorHighlight(const Rect& rect) {
         graph::SetLineStyle(graph::SolidLn, 0, graph::NormWidth);
         graph::SetWriteMode(graph::XORPut);
         for (int32_t y = rect.y1; y <= rect.y2; ++y)
-            graph::Line(rect.x1, static_cast<int16_t>(y), rect.x2, static_cast<int16_t>(y));
+            graph::Line(rect.x1, machine::Wrap16(y), rect.x2, machine::Wrap16(y));
         devices::ShowPointer();
     }
     areaStack.status = status;

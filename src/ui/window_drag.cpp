@@ -1,5 +1,6 @@
 // Dragging a titled window by its title bar.
 #include "ui/window_drag.h"
+#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -37,10 +38,10 @@ void DragWindow(MenuRecord& menu) {
     uint16_t colour = graph::GetColor();
     Rect start = WindowRect(menu);
     int16_t grabX = devices::MouseX, grabY = devices::MouseY;
-    int16_t width = static_cast<int16_t>(start.x2 - start.x1);
-    int16_t height = static_cast<int16_t>(start.y2 - start.y1);
-    int16_t maxX1 = static_cast<int16_t>(graph::GetMaxX() - toolkit.shadowDX - width);
-    int16_t maxY1 = static_cast<int16_t>(graph::GetMaxY() - toolkit.shadowDY - height);
+    int16_t width = machine::Wrap16(start.x2 - start.x1);
+    int16_t height = machine::Wrap16(start.y2 - start.y1);
+    int16_t maxX1 = machine::Wrap16(graph::GetMaxX() - toolkit.shadowDX - width);
+    int16_t maxY1 = machine::Wrap16(graph::GetMaxY() - toolkit.shadowDY - height);
     Rect shown = start;
     devices::HidePointer();
     DragOutline(shown);
@@ -56,7 +57,7 @@ void DragWindow(MenuRecord& menu) {
         if (x1 != shown.x1 || y1 != shown.y1) {
             devices::HidePointer();
             DragOutline(shown);
-            shown = OffsetRect(start, static_cast<int16_t>(x1 - start.x1), static_cast<int16_t>(y1 - start.y1));
+            shown = OffsetRect(start, machine::Wrap16(x1 - start.x1), machine::Wrap16(y1 - start.y1));
             DragOutline(shown);
             devices::ShowPointer();
         }
@@ -69,8 +70,8 @@ void DragWindow(MenuRecord& menu) {
     int16_t status = 0;
     RestoreArea(status);  // title bar
     RestoreArea(status);  // box
-    menu.x = static_cast<int16_t>(menu.x + shown.x1 - start.x1);
-    menu.y = static_cast<int16_t>(menu.y + shown.y1 - start.y1);
+    menu.x = machine::Wrap16(menu.x + shown.x1 - start.x1);
+    menu.y = machine::Wrap16(menu.y + shown.y1 - start.y1);
     menu.highlight = Rect{};
     OpenMenu(menu, true);
     DrawTitleBar(menu, true);

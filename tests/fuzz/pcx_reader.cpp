@@ -14,6 +14,7 @@
 #include "pcx/pcx_codec.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t* video = machine::Segment(machine::kVideoSegment);
     std::memset(video, 0xA5, 65536);
     // The position comes from the input too, so cutting at every edge is tried.
-    const int16_t x = size > 2 ? int16_t(int8_t(data[size - 1]) * 3) : 0;
-    const int16_t y = size > 2 ? int16_t(int8_t(data[size - 2]) * 2) : 0;
+    const int16_t x = size > 2 ? machine::Wrap16(int8_t(data[size - 1]) * 3) : 0;
+    const int16_t y = size > 2 ? machine::Wrap16(int8_t(data[size - 2]) * 2) : 0;
     const int16_t status = pcx::PcxDisplayFile("F.PCX", x, y, 0);
     if (status > 0) std::abort();
     for (int i = 64000; i < 65536; ++i)

@@ -10,6 +10,7 @@
 
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "print/printer_library_internal.h"
 
 namespace {
@@ -34,7 +35,7 @@ uint16_t Pixel(int16_t x, int16_t y) { return uint16_t((x * 7 + y * 13) & 0xFF);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path dir = Scratch();
-    const int16_t record = size >= 2 ? int16_t(data[0] % 5) : 1;
+    const int16_t record = size >= 2 ? machine::Wrap16(data[0] % 5) : 1;
     FILE* f = std::fopen((dir / "PRINTER.DAT").c_str(), "wb");
     if (!f) std::abort();
     if (size > 2) std::fwrite(data + 2, 1, size - 2, f);

@@ -11,6 +11,7 @@
 
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "print/printer_library_internal.h"
 #include "print/raster_passes.h"
 
@@ -59,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A small area, so that every pass and its trimming run on each input.
     print::PrnClearError();
     print::PrnSetScale(100 + at(6) * 20, 100 + at(7) * 20);
-    print::PrnSetShading(int16_t(at(8) % 5));
-    print::PrnPrintArea(int16_t(at(9) % 40), int16_t(at(10) % 30), int16_t(at(9) % 40 + 1 + at(11) % 40),
-                        int16_t(at(10) % 30 + 1 + at(12) % 20));
+    print::PrnSetShading(machine::Wrap16(at(8) % 5));
+    print::PrnPrintArea(machine::Wrap16(at(9) % 40), machine::Wrap16(at(10) % 30), machine::Wrap16(at(9) % 40 + 1 + at(11) % 40),
+                        machine::Wrap16(at(10) % 30 + 1 + at(12) % 20));
     print::PrnClose(at(13) & 1);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_internal.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace graph {
 namespace detail {
@@ -233,7 +234,7 @@ int16_t InstallUserDriver(std::string_view name, DetectFunc detect) {
     for (int i = 0; i < s.driverCount; ++i) {
         if (s.drivers[i].Name() == name.substr(0, kDriverNameMax)) {
             s.drivers[i].detect = detect;
-            return int16_t(kFirstUserDriver + i);
+            return machine::Wrap16(kFirstUserDriver + i);
         }
     }
     if (s.driverCount >= int(std::size(s.drivers))) {
@@ -246,7 +247,7 @@ int16_t InstallUserDriver(std::string_view name, DetectFunc detect) {
     name.copy(slot.name, name.size());
     slot.nameLength = uint8_t(name.size());
     slot.detect = detect;
-    return int16_t(kFirstUserDriver + s.driverCount++);
+    return machine::Wrap16(kFirstUserDriver + s.driverCount++);
 }
 
 void DetectGraph(int16_t& driver, int16_t& mode) {
@@ -262,7 +263,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
             if (!s.drivers[i].detect) continue;
             const int16_t m = s.drivers[i].detect();
             if (m >= 0) {
-                driver = int16_t(kFirstUserDriver + i);
+                driver = machine::Wrap16(kFirstUserDriver + i);
                 mode = m;
                 found = true;
             }
@@ -335,10 +336,10 @@ void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness) {
         SetResult(grError);
         return;
     }
-    s.lineStyle = int16_t(style);
+    s.lineStyle = machine::Wrap16(style);
     if (style == UserBitLn) s.userLinePattern = pattern;
     s.linePattern = StylePattern(s.lineStyle);
-    s.thickness = int16_t(thickness);
+    s.thickness = machine::Wrap16(thickness);
 }
 
 void GetLineSettings(LineSettingsType& settings) {
@@ -352,7 +353,7 @@ void SetFillStyle(uint16_t pattern, uint16_t color) {
         SetResult(grError);
         return;
     }
-    S().fillStyle = int16_t(pattern);
+    S().fillStyle = machine::Wrap16(pattern);
     S().fillColor = uint8_t(color);
 }
 
@@ -414,8 +415,8 @@ void MoveTo(int16_t x, int16_t y) {
 }
 
 void MoveRel(int16_t dx, int16_t dy) {
-    S().cpX = int16_t(S().cpX + dx);
-    S().cpY = int16_t(S().cpY + dy);
+    S().cpX = machine::Wrap16(S().cpX + dx);
+    S().cpY = machine::Wrap16(S().cpY + dy);
 }
 
 int16_t GetX() { return S().cpX; }
@@ -435,7 +436,7 @@ void LineRel(int16_t dx, int16_t dy) {
     const int32_t x = int32_t(S().cpX) + dx, y = int32_t(S().cpY) + dy;
     BeginShape(S().writeMode == XORPut);
     LineScreen(ToScreenX(S().cpX), ToScreenY(S().cpY), ToScreenX(x), ToScreenY(y));
-    MoveTo(int16_t(x), int16_t(y));
+    MoveTo(machine::Wrap16(x), machine::Wrap16(y));
 }
 
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

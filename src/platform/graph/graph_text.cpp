@@ -22,6 +22,7 @@
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_internal.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace graph {
 
@@ -354,7 +355,7 @@ void GetTextSettings(TextSettingsType& settings) {
     const State& s = S();
     settings.font = s.font;
     settings.direction = s.direction;
-    settings.charSize = int16_t(s.charSize);
+    settings.charSize = machine::Wrap16(s.charSize);
     settings.horiz = s.horiz;
     settings.vert = s.vert;
 }
@@ -365,7 +366,7 @@ void OutText(std::string_view text) {
     TraceText(x, y, text);
     DrawText(x, y, text);
     if (s.direction == HorizDir && s.horiz == LeftText)
-        s.cpX = int16_t(s.cpX + int32_t(std::min<int64_t>(WidthOf(CurrentFace(), text), 0xFFFF)));
+        s.cpX = machine::Wrap16(s.cpX + int32_t(std::min<int64_t>(WidthOf(CurrentFace(), text), 0xFFFF)));
 }
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
@@ -393,7 +394,7 @@ bool TextExtent(int16_t x, int16_t y, std::string_view text, int16_t& x1, int16_
     });
     if (lo[0] > hi[0]) return false;
     auto view = [](int32_t v, int32_t origin) {
-        return int16_t(std::clamp<int32_t>(v - origin, INT16_MIN, INT16_MAX));
+        return machine::Wrap16(std::clamp<int32_t>(v - origin, INT16_MIN, INT16_MAX));
     };
     x1 = view(lo[0], sx - x);
     y1 = view(lo[1], sy - y);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/machine/machine_state.h"
+#include "platform/machine/wrap16.h"
 
 namespace machine {
 namespace detail {
@@ -81,8 +82,8 @@ void Int33(Registers& r) {
         break;
     }
     case 0x0004: {
-        int x = std::clamp(int(int16_t(r.cx)), m.minX, m.maxX);
-        int y = std::clamp(int(int16_t(r.dx)), m.minY, m.maxY);
+        int x = std::clamp(int(machine::Wrap16(r.cx)), m.minX, m.maxX);
+        int y = std::clamp(int(machine::Wrap16(r.dx)), m.minY, m.maxY);
         m.x = m.hostX = x;
         m.y = m.hostY = y;
         for (auto& l : m.pending) { l.x = x; l.y = y; }
@@ -92,15 +93,15 @@ void Int33(Registers& r) {
     }
     case 0x0007:
     case 0x0008: {
-        int lo = int16_t(r.cx), hi = int16_t(r.dx);
+        int lo = machine::Wrap16(r.cx), hi = machine::Wrap16(r.dx);
         if (lo > hi) std::swap(lo, hi);
         if (r.ax == 0x0007) { m.minX = lo; m.maxX = hi; m.x = std::clamp(m.x, lo, hi); }
         else { m.minY = lo; m.maxY = hi; m.y = std::clamp(m.y, lo, hi); }
         break;
     }
     case 0x0009: {
-        m.hotX = int16_t(r.bx);
-        m.hotY = int16_t(r.cx);
+        m.hotX = machine::Wrap16(r.bx);
+        m.hotY = machine::Wrap16(r.cx);
         if (const uint16_t* masks = static_cast<const uint16_t*>(r.ptr)) {
             std::copy(masks, masks + 16, m.screenMask.begin());
             std::copy(masks + 16, masks + 32, m.cursorMask.begin());

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/machine/machine_state.h"
+#include "platform/machine/wrap16.h"
 
 namespace machine {
 namespace detail {
@@ -128,7 +129,7 @@ void Val(std::string_view text, int32_t& value, int16_t& code) {
     if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     bool hex = false;
     if (i < n && text[i] == '$') { hex = true; ++i; }
-    if (i >= n) { code = int16_t(i + 1); return; }
+    if (i >= n) { code = machine::Wrap16(i + 1); return; }
     int64_t v = 0;
     const int64_t limit = hex ? 0xFFFFFFFFll : (negative ? 2147483648ll : 2147483647ll);
     for (; i < n; ++i) {
@@ -137,9 +138,9 @@ void Val(std::string_view text, int32_t& value, int16_t& code) {
         if (c >= '0' && c <= '9') d = c - '0';
         else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
         else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else { code = int16_t(i + 1); return; }
+        else { code = machine::Wrap16(i + 1); return; }
         v = v * (hex ? 16 : 10) + d;
-        if (v > limit) { code = int16_t(i + 1); return; }
+        if (v > limit) { code = machine::Wrap16(i + 1); return; }
     }
     if (negative) v = -v;
     value = int32_t(uint32_t(v));
@@ -158,17 +159,17 @@ void Val(std::string_view text, double& value, int16_t& code) {
         ++i;
         while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
     }
-    if (digits == 0) { code = int16_t(i + 1); return; }
+    if (digits == 0) { code = machine::Wrap16(i + 1); return; }
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
         size_t expDigits = 0;
         while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++expDigits;
-        if (expDigits == 0) { code = int16_t(i + 1); return; }
+        if (expDigits == 0) { code = machine::Wrap16(i + 1); return; }
     }
-    if (i < n) { code = int16_t(i + 1); return; }
+    if (i < n) { code = machine::Wrap16(i + 1); return; }
     value = std::strtod(std::string(text.substr(start)).c_str(), nullptr);
-    if (!std::isfinite(value)) { value = 0; code = int16_t(n); return; }
+    if (!std::isfinite(value)) { value = 0; code = machine::Wrap16(n); return; }
     code = 0;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/backend/sdl/speaker.h"
+#include "platform/machine/wrap16.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -36,7 +37,7 @@ void FillAudio(void*, Uint8* stream, int length) {
             out[i] = 0;
             continue;
         }
-        out[i] = speaker.phase < 0.5 ? kAmplitude : int16_t(-kAmplitude);
+        out[i] = speaker.phase < 0.5 ? kAmplitude : machine::Wrap16(-kAmplitude);
         speaker.phase += step;
         if (speaker.phase >= 1.0) speaker.phase -= 1.0;
     }
