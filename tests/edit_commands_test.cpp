@@ -3,6 +3,7 @@
 // run starts from a noise picture; the expected pictures and pieces are built
 // here from that start picture.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -489,6 +490,42 @@ TEST(EditScale, OneByOneKeepsThePieceTwoByOneDoublesTheWidth) {
     // Blocks sized for the work box: (18 + 8 + 1) x (5 + 8 + 1).
     EXPECT_EQ(r.clipSize, 4 + 27 * 14);
     EXPECT_EQ(r.run.memAvail + Held(r.clipSize), r.run.memAtStart);
+}
+
+// Enlarging: the source column (or row) each target of the scaled piece
+// shows, from the piece as it was taken. Below 2 that is the nearest one,
+// round(t / f); from 2 up source c covers round((c - 1) f) .. round(c f) with
+// the lower c winning, so target 0 holds source 1.
+int ScaledSource(int t, double f, int last) {
+    if (f < 2) return std::min(int(std::lround(t / f)), last);
+    for (int c = 1; c <= last; ++c)
+        if (std::lround(c * f) >= t) return c;
+    return last;
+}
+
+TEST(EditScale, EnlargingReadsEveryTargetFromTheUntouchedPiece) {
+    struct Case { const char *x, *y; double fx, fy; };
+    const Case cases[] = {
+        {"1.1", "1", 1.1, 1}, {"1", "1.3", 1, 1.3}, {"1.4", "1.4", 1.4, 1.4}, {"1.5", "1.9", 1.5, 1.9},
+        {"2", "2.5", 2, 2.5}, {"3", "2.2", 3, 2.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + " x " + c.y);
+        const EditRun r = RunEdit(Take(50, 50, 59, 59) + kScale + Factors(c.x, c.y) + "vram shown.raw\nkey y\nwait 50\n");
+        ExpectRanToTheEnd(r);
+        ASSERT_TRUE(r.full);
+        const Piece piece = Cut(r.run.start, 50, 50, 59, 59);
+        ASSERT_EQ(r.piece.w, std::lround(9 * c.fx) + 1);
+        ASSERT_EQ(r.piece.h, std::lround(9 * c.fy) + 1);
+        int wrong = 0;
+        for (int y = 0; y < r.piece.h; ++y)
+            for (int x = 0; x < r.piece.w; ++x)
+                wrong += r.piece.At(x, y) != piece.At(ScaledSource(x, c.fx, 9), ScaledSource(y, c.fy, 9));
+        EXPECT_EQ(wrong, 0);
+        // The preview showed the same piece, and the canvas came back.
+        EXPECT_EQ(Cut(r.run.files.at("shown.raw"), 50, 50, 50 + r.piece.w - 1, 50 + r.piece.h - 1), r.piece);
+        EXPECT_TRUE(SamePicture(r.run.restored, r.run.start));
+    }
 }
 
 // Halving: each column c moves to round(c / 2), a later one winning.

@@ -118,35 +118,43 @@ namespace {
 
 using tools::RoundHalfAway;
 
-// Columns 0..oldW of the old height, spread or squeezed by sx; for sx above
-// 1 column 0 is not copied: destination column 0 gets source column 1.
-void HorizontalPass(uint8_t* work, int32_t oldW, int32_t oldH, double sx) {
-    if (sx > 1) {
+// Enlarging by 2 or more spreads source column c over round((c - 1) x f) ..
+// round(c x f), the lower column winning where two meet, so column 0 of the
+// piece is not copied: destination column 0 gets source column 1. Each span
+// starts right of every column still to be read, so this works in place.
+// Between 1 and 2 spans would start on columns not yet read: there each
+// target takes the nearest source column, round(t / f), written from the
+// right so that every source is read before anything lands on it.
+// Shrinking moves column c to round(c x f), a later one winning; columns
+// right of the new width keep what they showed.
+void HorizontalPass(uint8_t* work, int32_t oldW, int32_t newW, int32_t oldH, double sx) {
+    auto copyColumn = [&](int32_t from, int32_t to) {
+        for (int32_t y = 0; y <= oldH; ++y) Px(work, to, y) = Px(work, from, y);
+    };
+    if (sx >= 2) {
         for (int32_t c = oldW; c >= 1; --c) {
             const int32_t s = RoundHalfAway((c - 1) * sx), e = RoundHalfAway(c * sx);
-            for (int32_t y = 0; y <= oldH; ++y) {
-                const uint8_t v = Px(work, c, y);
-                for (int32_t x = s; x <= e; ++x) Px(work, x, y) = v;
-            }
+            for (int32_t x = s; x <= e; ++x) copyColumn(c, x);
         }
+    } else if (sx > 1) {
+        for (int32_t t = newW; t >= 0; --t) copyColumn(std::min(RoundHalfAway(t / sx), oldW), t);
     } else {
-        for (int32_t c = 0; c <= oldW; ++c) {
-            const int32_t d = RoundHalfAway(c * sx);
-            for (int32_t y = 0; y <= oldH; ++y) Px(work, d, y) = Px(work, c, y);
-        }
+        for (int32_t c = 0; c <= oldW; ++c) copyColumn(c, RoundHalfAway(c * sx));
     }
 }
 
 // Rows of the new width, the same rules with sy.
-void VerticalPass(uint8_t* work, int32_t newW, int32_t oldH, double sy) {
+void VerticalPass(uint8_t* work, int32_t newW, int32_t oldH, int32_t newH, double sy) {
     auto copyRow = [&](int32_t from, int32_t to) {
         if (from != to) std::memcpy(&Px(work, 0, to), &Px(work, 0, from), size_t(newW) + 1);
     };
-    if (sy > 1) {
+    if (sy >= 2) {
         for (int32_t r = oldH; r >= 1; --r) {
             const int32_t s = RoundHalfAway((r - 1) * sy), e = RoundHalfAway(r * sy);
             for (int32_t y = s; y <= e; ++y) copyRow(r, y);
         }
+    } else if (sy > 1) {
+        for (int32_t t = newH; t >= 0; --t) copyRow(std::min(RoundHalfAway(t / sy), oldH), t);
     } else {
         for (int32_t r = 0; r <= oldH; ++r) copyRow(r, RoundHalfAway(r * sy));
     }
@@ -193,8 +201,8 @@ void ScaleCommand(double& sx, double& sy) {
     graph::GetImage(c.clipX, c.clipY, x2, y2, back);
     std::memcpy(work, back, newSize);
     StampImage(work, c.clipImage);
-    HorizontalPass(work, oldW, oldH, sx);
-    VerticalPass(work, newW, oldH, sy);
+    HorizontalPass(work, oldW, newW, oldH, sx);
+    VerticalPass(work, newW, oldH, newH, sy);
     graph::PutImage(c.clipX, c.clipY, work, graph::CopyPut);
     devices::ShowPointer();
     bool yes = false;
