@@ -21,6 +21,7 @@
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "shell/startup.h"
+#include "ui/file_list.h"
 #include "ui/file_selector.h"
 
 namespace {

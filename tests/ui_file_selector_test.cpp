@@ -8,7 +8,9 @@
 
 #include "platform/machine/wrap16.h"
 #include "support/shell_support.h"
+#include "ui/file_list.h"
 #include "ui/file_selector.h"
+#include "ui/stand_by.h"
 #include "ui/scroll_bar.h"
 
 using namespace shelltest;

@@ -36,6 +36,14 @@ void ShowPointer();
 // HideMouse with a mouse; else the count goes down, and the arrow shown at 0
 // is taken off. Call ShowPointer/HidePointer in pairs.
 void HidePointer();
+// While it lives the pointer is hidden, so that drawing under it cannot
+// leave a piece of the arrow behind; it is shown again on every way out.
+struct PointerHidden {
+    PointerHidden() { HidePointer(); }
+    ~PointerHidden() { ShowPointer(); }
+    PointerHidden(const PointerHidden&) = delete;
+    PointerHidden& operator=(const PointerHidden&) = delete;
+};
 // The software arrow is on the screen (no mouse, shown, not SoftPointerOff aside).
 bool SoftPointerVisible();
 // The XOR arrow with its tip at (x, y); leaves the write mode at XOR and the

@@ -18,21 +18,19 @@ void LineOutline(Point16 a, Point16 b) { graph::Line(a.x, a.y, b.x, b.y); }
 void RectangleOutline(Point16 a, Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); }
 
 void XorOutline(Outline outline, Point16 a, Point16 b) {
-    devices::HidePointer();
+    devices::PointerHidden hidden;
     graph::SetWriteMode(graph::XORPut);
     outline(a, b);
-    devices::ShowPointer();
 }
 
 namespace {
 
 // The band's end to p: its outline drawn again in XOR is gone, the new one shows.
 void MoveBand(Outline outline, Point16 p) {
-    devices::HidePointer();
+    devices::PointerHidden hidden;
     graph::SetWriteMode(graph::XORPut);
     outline(Points.pointA, Points.pointB);
     outline(Points.pointA, p);
-    devices::ShowPointer();
     Points.pointB = p;
 }
 
@@ -52,11 +50,10 @@ bool FollowDrag(Outline outline) {
 }
 
 void EraseBoxBand(Point16 a, Point16 b) {
-    devices::HidePointer();
+    devices::PointerHidden hidden;
     graph::SetWriteMode(graph::XORPut);
     graph::Rectangle(a.x, a.y, b.x, b.y);
     graph::Rectangle(a.x, a.y, a.x, a.y);
-    devices::ShowPointer();
 }
 
 void StartDrag() {
@@ -93,32 +90,33 @@ void XorFigure(int16_t kind, Point16 a, Point16 b, Point16 c) {
 // looked at here.
 void PlaceThirdPoint(int16_t kind) {
     Points.pointC = Points.pointA;
-    devices::HidePointer();
-    XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
-    devices::ShowPointer();
+    {
+        devices::PointerHidden hidden;
+        XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
+    }
     do Poll();
     while (ButtonState() & 1);
     do {
         Poll();
         const Point16 p = Pointer();
         if (!SamePoint(p, Points.pointC)) {
-            devices::HidePointer();
+            devices::PointerHidden hidden;
             XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
             XorFigure(kind, Points.pointA, Points.pointB, p);
-            devices::ShowPointer();
             Points.pointC = p;
         }
     } while (ButtonState() != 1);
-    devices::HidePointer();
-    XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
-    devices::ShowPointer();
-
-    devices::HidePointer();
-    shell::ApplyDrawState();
-    graph::SetWriteMode(graph::CopyPut);
-    DrawThreePointFigure(kind, Points.pointA, Points.pointB, Points.pointC);
-    shell::ResetLineStyle();
-    devices::ShowPointer();
+    {
+        devices::PointerHidden hidden;
+        XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
+    }
+    {
+        devices::PointerHidden hidden;
+        shell::ApplyDrawState();
+        graph::SetWriteMode(graph::CopyPut);
+        DrawThreePointFigure(kind, Points.pointA, Points.pointB, Points.pointC);
+        shell::ResetLineStyle();
+    }
     Points.pointB = Points.pointC = Points.pointA;
 }
 
@@ -222,14 +220,13 @@ void PolygonTool() {
     CommitShape(kLine, first, Points.pointB.x, Points.pointB.y, graph::CopyPut, false);
     // Hidden after the commit, not around it: the software arrow is a toggle
     // and does not nest. Its show also leaves XOR on, so set copy again.
-    devices::HidePointer();
+    devices::PointerHidden hidden;
     shell::ApplyDrawState();
     shell::ResetLineStyle();
     graph::SetWriteMode(graph::CopyPut);
     graph::PointType poly[kPolygonCapacity];
     for (int i = 0; i <= n; ++i) poly[i] = graph::PointType{v[i].x, v[i].y};
     graph::FillPoly(static_cast<uint16_t>(n + 1), poly);
-    devices::ShowPointer();
 }
 
 }  // namespace tools

@@ -264,9 +264,10 @@ void SaveArea(const Rect& rect, int16_t& status) {
         return;
     }
     uint16_t colour = graph::GetColor();
-    devices::HidePointer();
-    SaveAt(rect, status);
-    devices::ShowPointer();
+    {
+        devices::PointerHidden hidden;
+        SaveAt(rect, status);
+    }
     graph::SetWriteMode(graph::CopyPut);
     graph::SetColor(colour);
     if (status == kAreaOk) ++areaStack.index;
@@ -277,9 +278,10 @@ void KeepArea(const Rect& rect, int16_t& status) {
     if (status != kAreaNoMemory && status != kAreaSlotInUse) return;
     if (!areaStack.records[areaStack.index].free) return;  // someone else's record: leave it
     uint16_t colour = graph::GetColor();
-    devices::HidePointer();
-    SaveToFallback(rect);
-    devices::ShowPointer();
+    {
+        devices::PointerHidden hidden;
+        SaveToFallback(rect);
+    }
     graph::SetWriteMode(graph::CopyPut);
     graph::SetColor(colour);
     status = areaStack.records[areaStack.index].inFallback ? kAreaOk : status;
@@ -293,11 +295,12 @@ void RestoreArea(int16_t& status) {
     }
     --areaStack.index;
     uint16_t colour = graph::GetColor();
-    devices::HidePointer();
-    graph::SetWriteMode(areaStack.restoreMode);
-    RestoreAt(status);
-    areaStack.status = status;
-    devices::ShowPointer();
+    {
+        devices::PointerHidden hidden;
+        graph::SetWriteMode(areaStack.restoreMode);
+        RestoreAt(status);
+        areaStack.status = status;
+    }
     graph::SetWriteMode(graph::CopyPut);
     graph::SetColor(colour);
 }

@@ -28,6 +28,24 @@ struct Mark {
     uint8_t old;
 };
 
+// The question's box, its cells and texts, written from their top left.
+void DrawQuestion(const Rect& box, const Rect& yesCell, const Rect& noCell, std::string_view asked) {
+    DrawGuard guard;
+    graph::SetTextJustify(graph::LeftText, graph::TopText);
+    FillRect(box, scheme.panelColour);
+    FillRect(yesCell, 0);
+    FillRect(noCell, 0);
+    FrameRect(box, 4);
+    FrameRect(yesCell, 4);
+    FrameRect(noCell, 4);
+    graph::SetColor(15);
+    graph::MoveTo(91, 137);
+    ShowText("Yes");
+    graph::MoveTo(127, 137);
+    ShowText("No");
+    graph::MoveTo(83, 122);
+    ShowText(asked);
+}
 
 }  // namespace
 
@@ -43,32 +61,13 @@ bool AskYesNo(std::string_view question) {
     Rect box{80, 120, machine::Wrap16(std::min<int32_t>(x2, maxX)), 153};
     const Rect yesCell{89, 137, 111, 149};
     const Rect noCell{125, 137, 140, 149};
-    uint16_t colour = graph::GetColor();
     int16_t status = 0;
 
     keyEvent.pressed = false;
     devices::SetMousePos(160, 100);
     const int before = AreaCount();
     KeepArea(box, status);
-    devices::HidePointer();
-    graph::SetTextJustify(graph::LeftText, graph::TopText);
-    graph::SetWriteMode(graph::CopyPut);
-    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-    FillRect(box, scheme.panelColour);
-    FillRect(yesCell, 0);
-    FillRect(noCell, 0);
-    FrameRect(box, 4);
-    FrameRect(yesCell, 4);
-    FrameRect(noCell, 4);
-    graph::SetColor(15);
-    graph::MoveTo(91, 137);
-    ShowText("Yes");
-    graph::MoveTo(127, 137);
-    ShowText("No");
-    graph::MoveTo(83, 122);
-    ShowText(asked);
-    graph::SetTextJustify(graph::LeftText, graph::BottomText);
-    devices::ShowPointer();
+    DrawQuestion(box, yesCell, noCell, asked);
     devices::SetMousePos(94, 142);
 
     std::vector<bool> marked(64000, false);
@@ -91,7 +90,7 @@ bool AskYesNo(std::string_view question) {
         if (letGo && buttons > 0 && (buttons & 1)) {
             int16_t x = devices::MouseX, y = devices::MouseY;
             if (x >= 0 && y >= 0 && x <= maxX && y <= graph::GetMaxY()) {
-                devices::HidePointer();
+                devices::PointerHidden hidden;
                 if (!PointInRect(x, y, box)) {
                     size_t at = static_cast<size_t>(y) * 320 + static_cast<size_t>(x);
                     if (at < marked.size() && !marked[at]) {
@@ -100,21 +99,21 @@ bool AskYesNo(std::string_view question) {
                     }
                 }
                 graph::PutPixel(x, y, 10);
-                devices::ShowPointer();
             }
             if (PointInRect(x, y, yesCell)) answer = 1;
             else if (PointInRect(x, y, noCell)) answer = 0;
         }
     }
-    devices::HidePointer();
-    FillRect(answer ? yesCell : noCell, 15);
-    devices::ShowPointer();
+    {
+        DrawGuard guard;
+        FillRect(answer ? yesCell : noCell, 15);
+    }
     machine::Delay(100);
     RestoreAreasDownTo(before);
-    devices::HidePointer();
-    for (auto it = marks.rbegin(); it != marks.rend(); ++it) graph::PutPixel(it->x, it->y, it->old);
-    devices::ShowPointer();
-    graph::SetColor(colour);
+    {
+        devices::PointerHidden hidden;
+        for (auto it = marks.rbegin(); it != marks.rend(); ++it) graph::PutPixel(it->x, it->y, it->old);
+    }
     if (machine::Tracing()) machine::Trace(answer ? "answer yes" : "answer no");
     return answer == 1;
 }

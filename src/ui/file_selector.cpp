@@ -1,10 +1,9 @@
-// The file selector: the file spec prompt, the list of matching entries
-// and the dialog that scrolls it and picks one.
+// The file selector: the file spec prompt and the dialog that scrolls the
+// list of matching entries and picks one.
 #include "ui/file_selector.h"
 #include "platform/machine/wrap16.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "devices/input.h"
 #include "devices/mouse.h"
@@ -14,6 +13,7 @@
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/dialogs.h"
+#include "ui/file_list.h"
 #include "ui/input_line.h"
 #include "ui/menu.h"
 #include "ui/rect.h"
@@ -28,40 +28,6 @@ namespace {
 using devices::keyEvent;
 
 constexpr const char* kSpecPrompt = "Enter file spec:   ";
-constexpr const char* kSortMessage = "Sorting by name (ascending).";
-// Free heap the name blocks leave for the dialog's own saved areas.
-constexpr uint32_t kNameReserve = 5000;
-constexpr size_t kNameMax = kFileNameBlock - 1;
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// Upper-case forms compared as byte strings, the shorter first on a common prefix.
-bool NameGreater(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<uint8_t>(UpperAscii(a[i])), cb = static_cast<uint8_t>(UpperAscii(b[i]));
-        if (ca != cb) return ca > cb;
-    }
-    return a.size() > b.size();
-}
-
-bool Matches(std::string_view fileSpec) {
-    machine::SearchRec rec;
-    const bool found = machine::FindFirst(fileSpec, kFileSearchAttr, rec) == 0;
-    machine::FindClose(rec);
-    return found;
-}
-
-// ---------------------------------------------------------------- stand-by box
-
-struct StandBy {
-    bool shown = false;
-};
-StandBy standBy;
-
-// ---------------------------------------------------------------- the dialog
-
 // Everything one run of the dialog draws and tracks.
 struct Dialog {
     FileList* list = nullptr;
@@ -125,13 +91,10 @@ void DrawRows(Dialog& d) {
     scheme.frameColour = scheme.panelColour;
     OpenMenu(d.rows, false);
     scheme.frameColour = frame;
-    const uint16_t colour = graph::GetColor();
-    devices::HidePointer();
-    graph::SetWriteMode(graph::CopyPut);
-    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-    for (int16_t r = 1; r <= l.visible; ++r) DrawTick(d, r, l.marked[l.top + r - 1] != 0);
-    devices::ShowPointer();
-    graph::SetColor(colour);
+    {
+        DrawGuard guard;
+        for (int16_t r = 1; r <= l.visible; ++r) DrawTick(d, r, l.marked[l.top + r - 1] != 0);
+    }
     if (d.hasBar) {
         RepaintTrack(d.bar.track);
         PlaceVerticalThumb(d.bar.track, d.bar.thumb, machine::Wrap16((l.top - 1) * 100 / l.count),
@@ -139,24 +102,10 @@ void DrawRows(Dialog& d) {
     }
 }
 
-// Saves what they cover and draws both boxes at (d.x, d.y); false when there
-// was no room to save them (nothing is left drawn then).
-bool DrawDialog(Dialog& d) {
-    KeepOnScreen(d);
-    int16_t width = 0, height = 0, barless = 0;
-    Measure(d, width, height, barless);
+// The list box with its title and the hint box under it, with their cells.
+void DrawBoxes(Dialog& d, int16_t width) {
+    DrawGuard guard;
     const int16_t lh = LineHeight();
-    d.box = Rect{d.x, d.y, machine::Wrap16(d.x + width), machine::Wrap16(d.y + height)};
-    d.hints = Rect{d.x, machine::Wrap16(d.box.y2 + 1), d.box.x2, machine::Wrap16(d.box.y2 + 1 + HintsHeight())};
-    d.areasBefore = machine::Wrap16(AreaCount());
-    int16_t status = kAreaOk;
-    SaveArea(Rect{d.box.x1, d.box.y1, d.box.x2, d.hints.y2}, status);
-    if (status != kAreaOk) return false;
-    const uint16_t colour = graph::GetColor();
-    devices::HidePointer();
-    graph::SetWriteMode(graph::CopyPut);
-    graph::SetTextJustify(graph::LeftText, graph::BottomText);
-    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
     FillRect(d.box, scheme.panelColour);
     FrameRect(d.box, scheme.frameColour);
     if (!d.title.empty()) {
@@ -178,8 +127,21 @@ bool DrawDialog(Dialog& d) {
     DrawItemText("esc", static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
     graph::MoveTo(machine::Wrap16(d.hints.x1 + scheme.marginX), base2);
     DrawItemText("move ", static_cast<uint16_t>(scheme.hotColour), static_cast<uint16_t>(scheme.textColour));
-    devices::ShowPointer();
-    graph::SetColor(colour);
+}
+
+// Saves what they cover and draws both boxes at (d.x, d.y); false when there
+// was no room to save them (nothing is left drawn then).
+bool DrawDialog(Dialog& d) {
+    KeepOnScreen(d);
+    int16_t width = 0, height = 0, barless = 0;
+    Measure(d, width, height, barless);
+    d.box = Rect{d.x, d.y, machine::Wrap16(d.x + width), machine::Wrap16(d.y + height)};
+    d.hints = Rect{d.x, machine::Wrap16(d.box.y2 + 1), d.box.x2, machine::Wrap16(d.box.y2 + 1 + HintsHeight())};
+    d.areasBefore = machine::Wrap16(AreaCount());
+    int16_t status = kAreaOk;
+    SaveArea(Rect{d.box.x1, d.box.y1, d.box.x2, d.hints.y2}, status);
+    if (status != kAreaOk) return false;
+    DrawBoxes(d, width);
     if (d.hasBar) {
         const Rect beside{d.x, machine::Wrap16(d.y + d.header + scheme.marginY), machine::Wrap16(d.x + barless), d.box.y2};
         DrawVerticalBar(beside, d.bar, false, true);
@@ -217,9 +179,8 @@ void MoveDialog(Dialog& d) {
     const int16_t w = machine::Wrap16(d.box.x2 - d.box.x1), h = machine::Wrap16(d.hints.y2 - d.box.y1);
     const uint16_t colour = graph::GetColor();
     auto outline = [&](int16_t ox, int16_t oy) {
-        devices::HidePointer();
+        devices::PointerHidden hidden;
         DragOutline(Rect{ox, oy, machine::Wrap16(ox + w), machine::Wrap16(oy + h)});
-        devices::ShowPointer();
     };
     int16_t ox = devices::MouseX, oy = devices::MouseY;
     outline(ox, oy);
@@ -247,9 +208,10 @@ Outcome Mark(Dialog& d, int16_t row) {
     const int16_t entry = machine::Wrap16(l.top + row - 1);
     if (row < 1 || row > l.visible || entry > l.count) return Outcome::Going;
     l.marked[entry] = 1;
-    devices::HidePointer();
-    DrawTick(d, row, true);
-    devices::ShowPointer();
+    {
+        DrawGuard guard;
+        DrawTick(d, row, true);
+    }
     return Outcome::Chosen;
 }
 
@@ -356,7 +318,7 @@ Outcome DialogPress(Dialog& d) {
 
 // The dialog's whole run; the entry chosen, or 0.
 int16_t RunDialog(FileList& l, std::string_view title, std::string_view fileSpec, int16_t x, int16_t y) {
-    if (!Matches(fileSpec)) {
+    if (!FileSpecMatches(fileSpec)) {
         MessageBox(std::string(fileSpec) + " not valid.");
         return 0;
     }
@@ -392,101 +354,10 @@ int16_t RunDialog(FileList& l, std::string_view title, std::string_view fileSpec
 
 }  // namespace
 
-std::string_view FileListName(const FileList& list, int16_t i) {
-    if (i < 1 || i > list.count || !list.name[i]) return {};
-    return std::string_view(reinterpret_cast<const char*>(list.name[i] + 1), list.name[i][0]);
-}
-
-void FreeFileList(FileList& list) {
-    for (int16_t i = 1; i <= list.count; ++i) {
-        if (list.name[i]) machine::FreeMem(list.name[i], kFileNameBlock);
-        list.name[i] = nullptr;
-        list.marked[i] = 0;
-    }
-    list.count = 0;
-    list.top = 1;
-    list.visible = 0;
-}
-
-void BuildFileList(std::string_view fileSpec, FileList& list) {
-    FreeFileList(list);
-    list.cut = false;
-    machine::SearchRec rec;
-    for (uint16_t e = machine::FindFirst(fileSpec, kFileSearchAttr, rec); e == 0; e = machine::FindNext(rec)) {
-        // A name the 50-character block cannot hold could never be opened again.
-        if (rec.name.size() > kNameMax) continue;
-        if (list.count >= MaxFileEntries || machine::MaxAvail() < kFileNameBlock + kNameReserve ||
-            machine::MemAvail() < kFileNameBlock + kNameReserve) {
-            list.cut = true;
-            continue;
-        }
-        auto* block = static_cast<uint8_t*>(machine::GetMem(kFileNameBlock));
-        std::memset(block, 0, kFileNameBlock);
-        block[0] = static_cast<uint8_t>(rec.name.size());
-        for (size_t k = 0; k < rec.name.size(); ++k) block[1 + k] = static_cast<uint8_t>(LowerAscii(rec.name[k]));
-        ++list.count;
-        list.name[list.count] = block;
-        list.marked[list.count] = 0;
-    }
-    machine::FindClose(rec);
-    list.top = 1;
-}
-
-void SortFileListByName(FileList& list) {
-    ShowStandBy(kSortMessage);
-    for (int16_t i = 1; i < list.count; ++i) {
-        for (int16_t j = list.count; j >= i + 1; --j) {
-            if (NameGreater(FileListName(list, i), FileListName(list, j))) {
-                std::swap(list.name[i], list.name[j]);
-                std::swap(list.marked[i], list.marked[j]);
-            }
-        }
-    }
-    RemoveStandBy();
-}
-
-void ShowStandBy(std::string_view message) {
-    const int16_t charW = CharWidth(), lh = LineHeight();
-    const int16_t n = machine::Wrap16(std::max<size_t>(message.size(), 15));
-    const int16_t x1 = machine::Wrap16(toolkit.centreX - (n / 2) * charW);
-    const int16_t y1 = toolkit.centreY;
-    // "stand by" stands two lines below the message, so the box holds three
-    // lines: with two, its last line would hang out of the saved area.
-    const Rect box{x1, y1, machine::Wrap16(x1 + (n + 2) * charW), machine::Wrap16(y1 + 3 * lh + 2 * 10)};
-    int16_t status = kAreaOk;
-    SaveArea(box, status);
-    standBy.shown = status == kAreaOk;
-    if (!standBy.shown) return;  // no room to keep the picture under it
-    const uint16_t colour = graph::GetColor();
-    devices::HidePointer();
-    graph::SetWriteMode(graph::CopyPut);
-    graph::SetTextJustify(graph::LeftText, graph::BottomText);
-    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-    FillRect(box, scheme.panelColour);
-    FrameRect(box, scheme.frameColour);
-    graph::SetColor(static_cast<uint16_t>(scheme.textColour));
-    const int16_t middle = machine::Wrap16((box.x1 + box.x2) / 2);
-    graph::MoveTo(machine::Wrap16(middle - TextWidthOf(message) / 2), machine::Wrap16(y1 + 10 + lh));
-    ShowText(message);
-    graph::MoveTo(machine::Wrap16(middle - TextWidthOf("stand by") / 2), machine::Wrap16(y1 + 10 + 3 * lh));
-    ShowText("stand by");
-    devices::ShowPointer();
-    graph::SetColor(colour);
-}
-
-void InitFileSelector() { standBy = StandBy{}; }
-
-void RemoveStandBy() {
-    if (!standBy.shown) return;
-    int16_t status = 0;
-    RestoreArea(status);
-    standBy.shown = false;
-}
-
 void SelectFile(std::string_view directory, std::string_view fileSpec, std::string& name,
                 int16_t& status) {
     status = 0;
-    if (!Matches(fileSpec)) {
+    if (!FileSpecMatches(fileSpec)) {
         status = -1;
         return;
     }

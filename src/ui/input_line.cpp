@@ -26,16 +26,46 @@ constexpr const char* kReenter = "Error!.   Reenter data ?";
 void Redraw(int16_t x, int16_t base, const std::string& old, const std::string& now, uint16_t back,
             uint16_t fore) {
     devices::CaretOff();
-    devices::HidePointer();
-    graph::SetWriteMode(graph::CopyPut);
-    graph::SetTextJustify(graph::LeftText, graph::BottomText);
+    DrawGuard guard;
     graph::SetColor(back);
     graph::MoveTo(x, base);
     ShowText(old);
     graph::SetColor(fore);
     graph::MoveTo(x, base);
     ShowText(now);
-    devices::ShowPointer();
+}
+
+// The entry field filled in back (with its bevel), the text on it in fore.
+void DrawField(const Rect& field, int16_t x, int16_t base, const std::string& text, uint16_t back,
+               uint16_t fore, bool bevel) {
+    DrawGuard guard;
+    if (bevel) {
+        graph::SetColor(15);
+        graph::Line(machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y1 - 1),
+                    machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y1 - 1));
+        graph::Line(machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y1 - 1),
+                    machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y2 + 1));
+        graph::SetColor(8);
+        graph::Line(machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y2 + 1),
+                    machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y2 + 1));
+        graph::Line(machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y1 - 1),
+                    machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y2 + 1));
+    }
+    graph::SetColor(back);
+    FillRect(field);
+    graph::SetColor(fore);
+    graph::MoveTo(x, base);
+    ShowText(text);
+}
+
+// The entry line's box with its shadow, framed, the prompt on its first line.
+void DrawPromptBox(const Rect& box, int16_t x, int16_t base, std::string_view prompt) {
+    DrawGuard guard;
+    FillRect(OffsetRect(box, toolkit.shadowDX, toolkit.shadowDY), scheme.shadowColour);
+    FillRect(box, scheme.panelColour);
+    FrameRect(box, scheme.textColour);
+    graph::MoveTo(x, base);
+    ShowText(prompt);
 }
 
 bool ParseInteger(const std::string& text, int16_t& value) {
@@ -101,33 +131,10 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
     if (text.size() > static_cast<size_t>(maxLen)) text.resize(static_cast<size_t>(maxLen));
     const std::string original = text;
     const int16_t base = machine::Wrap16(y + lh);
-    uint16_t colour = graph::GetColor();
-
-    devices::HidePointer();
-    graph::SetWriteMode(graph::CopyPut);
-    graph::SetTextJustify(graph::LeftText, graph::BottomText);
-    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-    Rect field{machine::Wrap16(x - marginX), machine::Wrap16(y - marginY),
-               machine::Wrap16(std::min<int32_t>(x + marginX + int32_t{maxLen} * charW, 32767)),
-               machine::Wrap16(y + marginY + lh)};
-    if (bevel) {
-        graph::SetColor(15);
-        graph::Line(machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y1 - 1),
-                    machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y1 - 1));
-        graph::Line(machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y1 - 1),
-                    machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y2 + 1));
-        graph::SetColor(8);
-        graph::Line(machine::Wrap16(field.x1 - 1), machine::Wrap16(field.y2 + 1),
-                    machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y2 + 1));
-        graph::Line(machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y1 - 1),
-                    machine::Wrap16(field.x2 + 1), machine::Wrap16(field.y2 + 1));
-    }
-    graph::SetColor(backColour);
-    FillRect(field);
-    graph::SetColor(textColour);
-    graph::MoveTo(x, base);
-    ShowText(text);
-    devices::ShowPointer();
+    const Rect field{machine::Wrap16(x - marginX), machine::Wrap16(y - marginY),
+                     machine::Wrap16(std::min<int32_t>(x + marginX + int32_t{maxLen} * charW, 32767)),
+                     machine::Wrap16(y + marginY + lh)};
+    DrawField(field, x, base, text, backColour, textColour, bevel);
 
     devices::caret.enabled = true;
     devices::caret.colour = static_cast<uint16_t>(scheme.caretColour);
@@ -207,7 +214,6 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
     }
     devices::CaretOff();
     devices::caret.enabled = false;
-    graph::SetColor(colour);
 }
 
 void InputLine(std::string_view prompt, std::string& result, std::string_view defaultText) {
@@ -233,31 +239,16 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
     Rect saved{box.x1, box.y1,
                machine::Wrap16(std::min<int32_t>(std::max<int32_t>(box.x2 + toolkit.shadowDX, fieldRight), maxX)),
                machine::Wrap16(std::min<int32_t>(box.y2 + toolkit.shadowDY, maxY))};
-    uint16_t colour = graph::GetColor();
     int16_t status = 0;
     const int before = AreaCount();
     KeepArea(saved, status);
-    devices::HidePointer();
-    graph::SetWriteMode(graph::CopyPut);
-    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-    graph::SetTextJustify(graph::LeftText, graph::BottomText);
-    graph::SetColor(static_cast<uint16_t>(scheme.shadowColour));
-    FillRect(Rect{machine::Wrap16(box.x1 + toolkit.shadowDX), machine::Wrap16(box.y1 + toolkit.shadowDY),
-                  machine::Wrap16(box.x2 + toolkit.shadowDX), machine::Wrap16(box.y2 + toolkit.shadowDY)});
-    graph::SetColor(static_cast<uint16_t>(scheme.panelColour));
-    FillRect(box);
-    graph::SetColor(static_cast<uint16_t>(scheme.textColour));
-    FrameRect(box);
-    graph::MoveTo(left, machine::Wrap16(top + lh));
-    ShowText(shownPrompt);
-    devices::ShowPointer();
+    DrawPromptBox(box, left, machine::Wrap16(top + lh), shownPrompt);
     WaitLeftUp();
     EditLine(left, machine::Wrap16(top + lh), 2, 0, maxLen, true, result,
              static_cast<uint16_t>(scheme.panelColour), static_cast<uint16_t>(scheme.textColour), false);
     keyEvent.pressed = false;
     RestoreAreasDownTo(before);
     devices::WaitRelease(1);
-    graph::SetColor(colour);
     if (machine::Tracing()) machine::Trace("entered " + machine::TraceQuote(result));
 }
 

@@ -168,9 +168,10 @@ void MenuBarChoice(int16_t& choice, MenuRecord& bar) {
     }
     if (found > 0) {
         Rect cell = TitleCell(bar, found);
-        devices::HidePointer();
-        XorHighlight(cell);
-        devices::ShowPointer();
+        {
+            devices::PointerHidden hidden;
+            XorHighlight(cell);
+        }
         bar.highlightX = cell.x1;
         bar.highlight = cell;
         bar.current = found;
@@ -264,9 +265,10 @@ void SubmenuChoice(MenuRecord& menu, int16_t& item, bool allowTitleDrag) {
                 item = -1;
                 Beep(444, 50);
                 for (int n = 0; n < 4; ++n) {
-                    devices::HidePointer();
-                    XorHighlight(menu.titleLeft);
-                    devices::ShowPointer();
+                    {
+                        devices::PointerHidden hidden;
+                        XorHighlight(menu.titleLeft);
+                    }
                     machine::Delay(250);
                 }
                 return;

@@ -17,18 +17,6 @@ namespace ui {
 
 using devices::keyEvent;
 
-DrawGuard::DrawGuard() : colour(graph::GetColor()) {
-    devices::HidePointer();
-    graph::SetWriteMode(graph::CopyPut);
-    graph::SetTextJustify(graph::LeftText, graph::BottomText);
-    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-}
-
-DrawGuard::~DrawGuard() {
-    graph::SetColor(colour);
-    devices::ShowPointer();
-}
-
 int16_t LineHeight() { return toolkit.lineHeight; }
 
 namespace {
@@ -242,17 +230,15 @@ void HighlightItem(MenuRecord& menu, int16_t i) {
            machine::Wrap16(menu.y + scheme.marginY + (i - 1) * LineHeight()),
            machine::Wrap16(menu.rightX - scheme.insetWidth),
            machine::Wrap16(menu.y + scheme.marginY + i * LineHeight() + 1)};
-    devices::HidePointer();
+    devices::PointerHidden hidden;
     XorHighlight(r);
-    devices::ShowPointer();
     menu.highlight = r;
 }
 
 void ClearHighlight(MenuRecord& menu) {
     if (!HasHeight(menu.highlight)) return;
-    devices::HidePointer();
+    devices::PointerHidden hidden;
     XorHighlight(menu.highlight);
-    devices::ShowPointer();
     menu.highlight = Rect{};
 }
 

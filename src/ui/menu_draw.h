@@ -30,14 +30,6 @@ void HighlightItem(MenuRecord& menu, int16_t i);
 // Removes the highlight that is on screen, if any.
 void ClearHighlight(MenuRecord& menu);
 
-// Colour, text setting and pointer kept around every drawing routine.
-struct DrawGuard {
-    ToolkitText text;
-    uint16_t colour;
-    DrawGuard();
-    ~DrawGuard();
-};
-
 // The toolkit's text line height.
 int16_t LineHeight();
 // Saves the area under r (and its shadow) on the area stack, kept whatever

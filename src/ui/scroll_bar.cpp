@@ -55,21 +55,6 @@ struct Plane {
     }
 };
 
-// Pointer hidden, copy mode and solid lines while a routine draws; the
-// caller's colour kept.
-struct BarDrawing {
-    uint16_t colour = graph::GetColor();
-    BarDrawing() {
-        devices::HidePointer();
-        graph::SetWriteMode(graph::CopyPut);
-        graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
-    }
-    ~BarDrawing() {
-        graph::SetColor(colour);
-        devices::ShowPointer();
-    }
-};
-
 // The raised frame of width w around r: light top and left, dark right and bottom.
 void Bevel(const Plane& p, const Rect& r, int16_t w, int16_t light, int16_t dark, int16_t outline) {
     if (outline < 0) outline = 0;
@@ -127,7 +112,7 @@ bool DrawBar(const Plane& p, const Rect& screenBox, ScrollBar& bar, bool saveUnd
     bar.endBoxA = noEndBoxes ? Rect{} : p.Map(endA);
     bar.endBoxB = noEndBoxes ? Rect{} : p.Map(endB);
     bar.thumb = Rect{};
-    BarDrawing drawing;
+    DrawGuard guard;
     if (saveUnder) {
         const Rect area = ScreenPart(p.Map(Grow(Rect{machine::Wrap16(box.x2 + 1), endA.y1, track.x2, endB.y2}, 1)));
         int16_t status = kAreaOk;
@@ -168,7 +153,7 @@ void DrawThumb(const Plane& p, const Rect& track, const Rect& thumb, bool wholeF
 
 void PlaceThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16_t position, int16_t size) {
     if (size == 0) return;
-    BarDrawing drawing;
+    DrawGuard guard;
     const Rect track = p.Map(screenTrack);
     const int32_t length = track.y2 - track.y1;
     const int32_t thumbLength = int32_t{size} * length / 100;
@@ -189,7 +174,7 @@ void XorOutline(const Plane& p, const Rect& r) {
 }
 
 void DragThumb(const Plane& p, const Rect& screenTrack, Rect& screenThumb, int16_t& percent) {
-    BarDrawing drawing;
+    DrawGuard guard;
     const Rect track = p.Map(screenTrack);
     Rect thumb = p.Map(screenThumb);
     const int16_t half = machine::Wrap16((thumb.y2 - thumb.y1) / 2);
@@ -255,7 +240,7 @@ void DragHorizontalThumb(const Rect& track, Rect& thumb, int16_t& percent) {
 }
 
 void RepaintTrack(const Rect& track) {
-    BarDrawing drawing;
+    DrawGuard guard;
     graph::SetFillStyle(static_cast<uint16_t>(scrollMetrics.trackPattern),
                         static_cast<uint16_t>(scrollMetrics.trackColour));
     graph::Bar(track.x1, track.y1, track.x2, track.y2);

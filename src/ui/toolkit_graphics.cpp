@@ -13,9 +13,9 @@
 #include "platform/machine/machine.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
-#include "ui/file_selector.h"
 #include "ui/pointer_shape.h"
 #include "ui/scroll_bar.h"
+#include "ui/stand_by.h"
 
 namespace ui {
 
@@ -37,7 +37,7 @@ void InitToolkit() {
     InitAreaStack();
     InitPointerShape();
     InitScrollBars();
-    InitFileSelector();
+    InitStandBy();
     devices::hooks.BreakHook = GM_close;
 }
 
@@ -112,22 +112,22 @@ void XorHighlight(const Rect& rect) {
     areaStack.restoreMode = graph::XORPut;
     SaveArea(rect, status);
     if (status == kAreaOk) {
-        devices::HidePointer();  // first: the software arrow leaves XOR mode behind
-        graph::SetColor(15);
-        graph::SetWriteMode(graph::CopyPut);
-        FillRect(rect);
-        devices::ShowPointer();
+        {
+            devices::PointerHidden hidden;  // first: the software arrow leaves XOR mode behind
+            graph::SetColor(15);
+            graph::SetWriteMode(graph::CopyPut);
+            FillRect(rect);
+        }
         RestoreArea(status);
     } else {
         // No room to save it: invert line by line instead, which needs no memory
         // and never pops an area that belongs to someone else.
-        devices::HidePointer();
+        devices::PointerHidden hidden;
         graph::SetColor(15);
         graph::SetLineStyle(graph::SolidLn, 0, graph::NormWidth);
         graph::SetWriteMode(graph::XORPut);
         for (int32_t y = rect.y1; y <= rect.y2; ++y)
             graph::Line(rect.x1, machine::Wrap16(y), rect.x2, machine::Wrap16(y));
-        devices::ShowPointer();
     }
     areaStack.status = status;
     areaStack.restoreMode = graph::CopyPut;
@@ -195,6 +195,18 @@ ToolkitText::~ToolkitText() {
     graph::SetTextStyle(font, direction, static_cast<uint16_t>(charSize));
     graph::SetUserCharSize(multX, divX, multY, divY);
     graph::SetTextJustify(horiz, vert);
+}
+
+DrawGuard::DrawGuard() : colour(graph::GetColor()) {
+    devices::HidePointer();
+    graph::SetWriteMode(graph::CopyPut);
+    graph::SetTextJustify(graph::LeftText, graph::BottomText);
+    graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
+}
+
+DrawGuard::~DrawGuard() {
+    devices::ShowPointer();
+    graph::SetColor(colour);
 }
 
 }  // namespace ui

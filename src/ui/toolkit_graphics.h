@@ -76,4 +76,18 @@ struct ToolkitText {
     uint16_t multX, divX, multY, divY;
 };
 
+// The bracket around every box the toolkit draws: the caller's colour and
+// text setting kept, the pointer hidden, copy mode, left and bottom
+// justification and solid thin lines set. On the way out the pointer is
+// shown first (the software arrow leaves its own colour), then the colour
+// comes back.
+struct DrawGuard {
+    DrawGuard();
+    ~DrawGuard();
+    DrawGuard(const DrawGuard&) = delete;
+    DrawGuard& operator=(const DrawGuard&) = delete;
+    ToolkitText text;
+    uint16_t colour;
+};
+
 }  // namespace ui

@@ -43,9 +43,10 @@ void DragWindow(MenuRecord& menu) {
     int16_t maxX1 = machine::Wrap16(graph::GetMaxX() - toolkit.shadowDX - width);
     int16_t maxY1 = machine::Wrap16(graph::GetMaxY() - toolkit.shadowDY - height);
     Rect shown = start;
-    devices::HidePointer();
-    DragOutline(shown);
-    devices::ShowPointer();
+    {
+        devices::PointerHidden hidden;
+        DragOutline(shown);
+    }
     for (;;) {
         // A key ends the drag here; it stays pending for the menu.
         devices::PollEvent();
@@ -55,16 +56,16 @@ void DragWindow(MenuRecord& menu) {
         int32_t x1 = std::clamp<int32_t>(start.x1 + dx, 0, std::max<int16_t>(maxX1, 0));
         int32_t y1 = std::clamp<int32_t>(start.y1 + dy, 0, std::max<int16_t>(maxY1, 0));
         if (x1 != shown.x1 || y1 != shown.y1) {
-            devices::HidePointer();
+            devices::PointerHidden hidden;
             DragOutline(shown);
             shown = OffsetRect(start, machine::Wrap16(x1 - start.x1), machine::Wrap16(y1 - start.y1));
             DragOutline(shown);
-            devices::ShowPointer();
         }
     }
-    devices::HidePointer();
-    DragOutline(shown);
-    devices::ShowPointer();
+    {
+        devices::PointerHidden hidden;
+        DragOutline(shown);
+    }
     graph::SetColor(colour);
     if (shown.x1 == start.x1 && shown.y1 == start.y1) return;
     int16_t status = 0;
