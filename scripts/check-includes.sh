@@ -1,6 +1,6 @@
 #!/bin/bash
 # Lists every #include in src/ that runs against the program's layer order
-# (README, Layout), every include of a back end or of the machine's private
+# (doc/internals.md, Layout), every include of a back end or of the machine's private
 # headers from the program, and source files that share a name. Exit status 1
 # when it lists anything.
 #

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Makes the README's pictures with the script player: each is a script that
+# Makes the pictures of the README and doc/internals.md with the script player: each is a script that
 # drives Chromapad as a person would, takes a `screenshot FILE 4:3` (640 x 480,
 # the window's shape, an indexed PNG) and quits.
 #   scripts/readme-pictures.sh [BUILD]      (default build/; writes doc/pictures/)
