@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan over
 # the whole program library) in build-fuzz and runs each for a fixed time from
-# its kept corpus: the PCX reader (60 s), the PRINTER.DAT record loader and the
-# printer macro language with the passes (30 s each). FUZZ_SECONDS sets one
+# its kept corpus: the PCX reader (60 s), the PRINTER.DAT record loader, the
+# printer macro language with the passes and chromapad-preview's decoder (30 s
+# each). FUZZ_SECONDS sets one
 # time for all. The kept corpora are not changed; new inputs go to scratch
 # copies. A crash fails the script.
 set -euo pipefail
@@ -14,6 +15,7 @@ TARGETS=(
   "pcx_reader pcx 70000 60"
   "printer_record printer 2000 30"
   "run_sequence printer 2000 30"
+  "print_preview preview 4000 30"
 )
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCHROMAPAD_FUZZ=ON -DCHROMAPAD_BENCH=OFF \

@@ -147,11 +147,67 @@ TEST(Preview, ReportsWhatItDoesNotUnderstand) {
     }
 }
 
-TEST(Preview, MissingCapture) {
-    testing_support::ScriptRun work;
-    const std::string cmd = "cd '" + work.Dir().string() + "' && '" CHROMAPAD_BINARY_DIR
-                            "/chromapad-preview' none.prn 2> err.txt";
-    const int rc = std::system(cmd.c_str());
-    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
-    EXPECT_NE(work.Text("err.txt").find("cannot read none.prn"), std::string::npos);
+// Positions far down or across the sheet: the page stays the paper's size and
+// what falls off it is left out with a note, whatever the numbers say.
+TEST(Preview, PagesStayTheSheetsSize) {
+    struct Case { std::string capture; int w, h; size_t dots; std::string note; };
+    const std::string start = "\x1b" "E\x1b*t300R";
+    const std::string row = "\x1b*r1A\x1b*b1W\x80\x1b*rB";
+    const Case cases[] = {
+        {start + "\x1b*p999999999Y" + row + "\x0c", 2550, 3300, 0, "top or bottom edge were left out"},
+        {start + "\x1b*p100000Y" + row + "\x0c", 2550, 3300, 0, "top or bottom edge were left out"},
+        {start + "\x1b*p3299Y" + row + "\x0c", 2550, 3300, 1, ""},
+        {start + "\x1b*p-5Y" + row + "\x0c", 2550, 3300, 0, "top or bottom edge were left out"},
+        {start + "\x1b*p99999999999999999999X" + row + "\x0c", 2550, 3300, 0, "side edges were left out"},
+        {start + "\x1b&l26A" + row + "\x0c", 2480, 3507, 1, ""},  // A4
+        {start + "\x1b&l3A" + row + "\x0c", 2550, 4200, 1, ""},   // legal
+        {std::string("\x1b@") + std::string(300, '\n') + std::string("\x1bK\x01\x00\x80\x0c", 6), 510, 792, 0,
+         "top or bottom edge were left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capture);
+        Preview p = RunPreview(Bytes(c.capture.begin(), c.capture.end()));
+        EXPECT_EQ(p.status, 0) << p.stderrText;
+        ASSERT_EQ(p.pages.size(), 1u);
+        EXPECT_EQ(p.pages[0].w, c.w);
+        EXPECT_EQ(p.pages[0].h, c.h);
+        EXPECT_EQ(Inked(p.pages[0]).size(), c.dots);
+        if (c.note.empty()) {
+            EXPECT_EQ(p.stderrText, "");
+        } else {
+            EXPECT_NE(p.stderrText.find(c.note), std::string::npos) << p.stderrText;
+        }
+    }
+}
+
+// Captures that cannot be read, are empty, or whose pages cannot be written:
+// one line with the program's name and the reason, status 1, no crash.
+TEST(Preview, RefusesWhatItCannotReadOrWrite) {
+    struct Case { std::string setup, args; int status; std::string said; std::string notSaid; };
+    const std::string page = "\\033E\\033*t75R\\033*r1A\\033*b1W\\200\\014";
+    const Case cases[] = {
+        {"", "none.prn", 1, "chromapad-preview: cannot read none.prn: No such file or directory", ""},
+        {"mkdir folder", "folder", 1, "chromapad-preview: cannot read folder: Is a directory", ""},
+        {"mkdir folder", ".", 1, "chromapad-preview: cannot read .: Is a directory", ""},
+        {": > empty.prn", "empty.prn", 1, "chromapad-preview: empty.prn is empty", ""},
+        // The first page cannot be written: the run stops there.
+        {"printf '" + page + page + "' > two.prn", "two.prn nofolder/page", 1,
+         "chromapad-preview: cannot write nofolder/page-1.png: No such file or directory", "page-2"},
+        {"printf '" + page + "' > one.prn", "- < one.prn", 2, "OUT is needed", ""},
+        {"printf '" + page + "' > one.prn", "- piped < one.prn", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        testing_support::ScriptRun work;
+        const std::string cmd = "cd '" + work.Dir().string() + "' && { " + (c.setup.empty() ? ":" : c.setup) +
+                                "; } && '" CHROMAPAD_BINARY_DIR "/chromapad-preview' " + c.args + " > out.txt 2> err.txt";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, c.status);
+        const std::string err = work.Text("err.txt");
+        if (!c.said.empty()) EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        if (!c.notSaid.empty()) EXPECT_EQ(err.find(c.notSaid), std::string::npos) << err;
+        if (c.status == 0) {
+            EXPECT_TRUE(work.Exists("piped-1.png"));
+        }
+    }
 }

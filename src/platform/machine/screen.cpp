@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -244,15 +245,17 @@ bool WritePngRows(const std::string& path, const uint8_t* pixels, int width, int
                   int channels, const std::vector<uint8_t>* palette, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
+    errno = 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        error = "cannot encode " + path;
+        // A failed write (a full disk) gives its reason in errno.
+        error = errno ? "cannot write " + path + ": " + std::strerror(errno) : "cannot encode " + path;
         return false;
     }
     png_init_io(png, f);
@@ -269,8 +272,10 @@ bool WritePngRows(const std::string& path, const uint8_t* pixels, int width, int
         png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * width * channels));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    bool ok = std::fclose(f) == 0;
-    if (!ok) error = "cannot write " + path;
+    const bool written = std::fflush(f) == 0 && !std::ferror(f);
+    const int err = errno;
+    bool ok = std::fclose(f) == 0 && written;
+    if (!ok) error = "cannot write " + path + ": " + std::strerror(written ? errno : err);
     return ok;
 }
 
