@@ -2,6 +2,7 @@
 #include "shell/menu_tree.h"
 #include "platform/machine/wrap16.h"
 
+#include <iterator>
 #include <string>
 
 #include "canvas/palette.h"
@@ -42,9 +43,9 @@ int16_t statusWord = 0;  // receives the toolkit's statuses; never read
 // turns it on; any other text (a picture loaded while grey leaves "G_color  ")
 // writes the working colours back.
 void GreyToggle() {
-    const bool grey = ui::ItemText(ScreenMenu, 7) == kGreyCaption;
-    ui::scheme.panelColour = canvas::GreyView(grey);
-    ui::SetItemText(ScreenMenu, 7, grey ? kColourCaption : kGreyCaption);
+    const bool turnGreyOn = ui::ItemText(ScreenMenu, 7) == kGreyCaption;
+    ui::scheme.panelColour = canvas::GreyView(turnGreyOn);
+    ui::SetItemText(ScreenMenu, 7, turnGreyOn ? kColourCaption : kGreyCaption);
 }
 
 // scReen item 8: the working colours turn through entries 1 to 254, 20 ms a
@@ -64,81 +65,103 @@ void CycleColours() {
         devices::WaitAllReleased();
     }
     // Cycling leaves the toolkit's panel colour as it was: the colours are too.
-    const bool grey = ui::ItemText(ScreenMenu, 7) != kGreyCaption;
-    static_cast<void>(grey ? canvas::WriteGreyPalette(*canvas::WorkingPalette)
+    const bool greyViewOn = ui::ItemText(ScreenMenu, 7) != kGreyCaption;
+    static_cast<void>(greyViewOn ? canvas::WriteGreyPalette(*canvas::WorkingPalette)
                            : canvas::WritePaletteSlow(*canvas::WorkingPalette));
 }
 
 enum class After { Close, Self };
 
-struct DispatchEntry {
-    int16_t title;      // 1 File, 2 Edit, 3 Set, 4 Draw, 5 draw_C, 6 scReen
-    int16_t item;
-    void (*command)();  // nullptr: not there yet, only the after-step runs
+// The bar's titles in order, each with its pull-down.
+struct BarTitle {
+    const char* text;
+    ui::MenuRecord* menu;
+};
+const BarTitle kBarTitles[] = {
+    {"File", &FileMenu}, {"Edit", &EditMenu},   {"Set", &SetMenu},
+    {"Draw", &DrawMenu}, {"draw_C", &DrawCMenu}, {"scReen", &ScreenMenu},
+};
+constexpr int16_t kBarTitleCount = std::size(kBarTitles);
+
+// One item of a pull-down: the pull-down's bar title (1..6), its text, its
+// command and what follows it. The rows of one title, in order, are its
+// items 1, 2, ...: the same rows build the menus and dispatch the choice.
+// After::Close: the shell waits for the button's release and removes the
+// pull-down; After::Self: the command removes the menus itself.
+struct MenuRow {
+    int16_t title;
+    const char* text;
+    void (*command)();
     After after;
 };
 
-// One line an entry. After::Close: the shell waits for the button's release and
-// removes the pull-down; After::Self: the command removes the menus itself.
-const DispatchEntry kDispatch[] = {
-    {1, 1, pcx::LoadCommand, After::Self},
-    {1, 2, pcx::SaveCommand, After::Close},
-    {1, 3, pcx::SaveAsCommand, After::Close},
-    {1, 4, [] { ui::PlaceBesideItem(FileMenu, print::LaserQualityMenu); print::LaserPrintCommand(); }, After::Self},
-    {1, 5, [] { ui::PlaceBesideItem(FileMenu, print::PrintTargetMenu); print::SimplePrintCommand(); }, After::Self},
-    {1, 6, QuitCommand, After::Close},
+const MenuRow kMenuRows[] = {
+    {1, "Load", pcx::LoadCommand, After::Self},
+    {1, "Save", pcx::SaveCommand, After::Close},
+    {1, "saveAs", pcx::SaveAsCommand, After::Close},
+    {1, "laser_Print", [] { ui::PlaceBesideItem(FileMenu, print::LaserQualityMenu); print::LaserPrintCommand(); }, After::Self},
+    {1, "simple_prinT", [] { ui::PlaceBesideItem(FileMenu, print::PrintTargetMenu); print::SimplePrintCommand(); }, After::Self},
+    {1, "Quit", QuitCommand, After::Close},
 
-    {2, 1, edit::UndoCommand, After::Self},
-    {2, 2, [] { edit::CutCopyCommand(true); }, After::Close},
-    {2, 3, [] { edit::CutCopyCommand(false); }, After::Close},
-    {2, 4, edit::PasteCommand, After::Close},
-    {2, 5, [] { edit::FlipInvertCommand(edit::kInverse); }, After::Close},
-    {2, 6, edit::RotateCommand, After::Close},
-    {2, 7, [] { edit::FlipInvertCommand(edit::kHorizon); }, After::Close},
-    {2, 8, [] { edit::FlipInvertCommand(edit::kVertical); }, After::Close},
-    {2, 9, [] { edit::ScaleCommand(edit::ScaleFactors.x, edit::ScaleFactors.y); }, After::Close},
+    {2, "Undo", edit::UndoCommand, After::Self},
+    {2, "Cut", [] { edit::CutCopyCommand(true); }, After::Close},
+    {2, "coPy", [] { edit::CutCopyCommand(false); }, After::Close},
+    {2, "paSte", edit::PasteCommand, After::Close},
+    {2, "Inverse", [] { edit::FlipInvertCommand(edit::kInverse); }, After::Close},
+    {2, "Rotate", edit::RotateCommand, After::Close},
+    {2, "Horizon", [] { edit::FlipInvertCommand(edit::kHorizon); }, After::Close},
+    {2, "Vertical", [] { edit::FlipInvertCommand(edit::kVertical); }, After::Close},
+    {2, "scaleXy", [] { edit::ScaleCommand(edit::ScaleFactors.x, edit::ScaleFactors.y); }, After::Close},
 
-    {3, 1, [] { ArrowCommand(0); }, After::Close},
-    {3, 2, [] { ArrowCommand(1); }, After::Close},
-    {3, 3, LineStyleCommand, After::Self},
-    {3, 4, PatternCommand, After::Self},
-    {3, 5, BrushTypeCommand, After::Self},
-    {3, 6, [] { OpenColourPicker(DrawState.backColour, false); }, After::Self},
-    {3, 7, [] { OpenColourPicker(DrawState.frontColour, true); }, After::Self},
-    {3, 8, FontCommand, After::Self},
+    {3, "Arrow_size", [] { ArrowCommand(0); }, After::Close},
+    {3, "arrow_Width", [] { ArrowCommand(1); }, After::Close},
+    {3, ">line_Style", LineStyleCommand, After::Self},
+    {3, ">Pattern", PatternCommand, After::Self},
+    {3, ">brush_Type", BrushTypeCommand, After::Self},
+    {3, ">color_Back", [] { OpenColourPicker(DrawState.backColour, false); }, After::Self},
+    {3, ">color_Front", [] { OpenColourPicker(DrawState.frontColour, true); }, After::Self},
+    {3, ">font_scalE", FontCommand, After::Self},
 
-    {4, 1, tools::FreehandTool, After::Close},
-    {4, 2, [] { tools::LineTool(tools::kLine); }, After::Close},
-    {4, 3, [] { tools::RectangleTool(tools::kRectangle); }, After::Close},
-    {4, 4, [] { tools::ThreePointTool(tools::kTriangle); }, After::Close},
-    {4, 5, tools::SprayTool, After::Close},
-    {4, 6, tools::BrushTool, After::Close},
-    {4, 7, tools::FloodTool, After::Close},
-    {4, 8, tools::DupAreaTool, After::Close},
-    {4, 9, tools::PyramidTool, After::Close},
-    {4, 10, tools::PolygonTool, After::Self},
-    {4, 11, tools::DupPointTool, After::Close},
+    {4, "Draw", tools::FreehandTool, After::Close},
+    {4, "Line", [] { tools::LineTool(tools::kLine); }, After::Close},
+    {4, "Rectangle", [] { tools::RectangleTool(tools::kRectangle); }, After::Close},
+    {4, "Triangle", [] { tools::ThreePointTool(tools::kTriangle); }, After::Close},
+    {4, "Spray", tools::SprayTool, After::Close},
+    {4, "Brush", tools::BrushTool, After::Close},
+    {4, "Flood", tools::FloodTool, After::Close},
+    {4, "dupArea", tools::DupAreaTool, After::Close},
+    {4, "Pyramid", tools::PyramidTool, After::Close},
+    {4, "polyGon", tools::PolygonTool, After::Self},
+    {4, "duppOint", tools::DupPointTool, After::Close},
 
-    {5, 1, [] { tools::ThreePointTool(tools::kSpline); }, After::Self},
-    {5, 2, [] { tools::ThreePointTool(tools::kBline); }, After::Self},
-    {5, 3, [] { tools::CircleTool(tools::kEllipse); }, After::Self},
-    {5, 4, [] { tools::EllipseTool(tools::kEllipse); }, After::Self},
-    {5, 5, tools::ArcTool, After::Close},
-    {5, 6, tools::TextTool, After::Close},
-    {5, 7, [] { tools::LineTool(tools::kArrow); }, After::Self},
-    {5, 8, [] { tools::LineTool(tools::kWideLine); }, After::Self},
+    {5, "Spline", [] { tools::ThreePointTool(tools::kSpline); }, After::Self},
+    {5, "Bline", [] { tools::ThreePointTool(tools::kBline); }, After::Self},
+    {5, "Circle", [] { tools::CircleTool(tools::kEllipse); }, After::Self},
+    {5, "Ellipse", [] { tools::EllipseTool(tools::kEllipse); }, After::Self},
+    {5, "Arc", tools::ArcTool, After::Close},
+    {5, "Text", tools::TextTool, After::Close},
+    {5, "aRrow", [] { tools::LineTool(tools::kArrow); }, After::Self},
+    {5, "wideLine", [] { tools::LineTool(tools::kWideLine); }, After::Self},
 
-    {6, 1, [] { edit::ZoomCommand(4); }, After::Close},
-    {6, 2, [] { edit::ZoomCommand(8); }, After::Close},
-    {6, 3, edit::ClearCommand, After::Self},
-    {6, 4, [] { edit::FlipCommand(false); }, After::Close},
-    {6, 5, [] { edit::FlipCommand(true); }, After::Close},
-    {6, 6, edit::InvertScreenCommand, After::Close},
-    {6, 7, GreyToggle, After::Self},
-    {6, 8, CycleColours, After::Self},
-    {6, 9, [] { show::ShrinkScreen(2, 2); /* asks for its scales */ }, After::Self},
-    {6, 10, show::SlideShow, After::Self},
+    {6, "zooM 4x", [] { edit::ZoomCommand(4); }, After::Close},
+    {6, "Zoom 8x", [] { edit::ZoomCommand(8); }, After::Close},
+    {6, "Clear", edit::ClearCommand, After::Self},
+    {6, "flipX", [] { edit::FlipCommand(false); }, After::Close},
+    {6, "flipY", [] { edit::FlipCommand(true); }, After::Close},
+    {6, "Inverse", edit::InvertScreenCommand, After::Close},
+    {6, kGreyCaption, GreyToggle, After::Self},
+    {6, "cyclE", CycleColours, After::Self},
+    {6, "Shrink", [] { show::ShrinkScreen(2, 2); /* asks for its scales */ }, After::Self},
+    {6, "cartooN", show::SlideShow, After::Self},
 };
+
+// The row of item `item` of bar title `title`, or nullptr.
+const MenuRow* RowOf(int16_t title, int16_t item) {
+    int16_t n = 0;
+    for (const MenuRow& row : kMenuRows)
+        if (row.title == title && ++n == item) return &row;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -149,48 +172,38 @@ void BuildMenu(ui::MenuRecord& menu, std::initializer_list<const char*> items) {
 }
 
 void BuildMenus() {
-    ui::NewMenu(7, MenuBar, statusWord);
-    const char* titles[] = {"File", "Edit", "Set", "Draw", "draw_C", "scReen"};
-    for (int16_t i = 1; i <= 6; ++i) ui::SetItemText(MenuBar, i, titles[i - 1]);
+    // One empty title after the six: the bar's choice counts to seven.
+    ui::NewMenu(kBarTitleCount + 1, MenuBar, statusWord);
+    for (int16_t t = 1; t <= kBarTitleCount; ++t) {
+        ui::SetItemText(MenuBar, t, kBarTitles[t - 1].text);
+        ui::MenuRecord& menu = *kBarTitles[t - 1].menu;
+        int16_t count = 0;
+        for (const MenuRow& row : kMenuRows) count = machine::Wrap16(count + (row.title == t));
+        ui::NewMenu(count, menu, statusWord);
+        int16_t i = 1;
+        for (const MenuRow& row : kMenuRows)
+            if (row.title == t) ui::SetItemText(menu, i++, row.text);
+    }
     MenuBar.x = ui::toolkit.shadowDX;
     MenuBar.y = ui::toolkit.shadowDY;
     MenuBar.rightX = graph::GetMaxX();
     MenuBar.title.clear();
 
-    BuildMenu(FileMenu, {"Load", "Save", "saveAs", "laser_Print", "simple_prinT", "Quit"});
-    BuildMenu(EditMenu, {"Undo", "Cut", "coPy", "paSte", "Inverse", "Rotate", "Horizon", "Vertical", "scaleXy"});
-    BuildMenu(DrawMenu, {"Draw", "Line", "Rectangle", "Triangle", "Spray", "Brush", "Flood", "dupArea", "Pyramid",
-                         "polyGon", "duppOint"});
-    BuildMenu(DrawCMenu, {"Spline", "Bline", "Circle", "Ellipse", "Arc", "Text", "aRrow", "wideLine"});
-    BuildMenu(ScreenMenu, {"zooM 4x", "Zoom 8x", "Clear", "flipX", "flipY", "Inverse", kGreyCaption, "cyclE",
-                           "Shrink", "cartooN"});
-    BuildMenu(SetMenu, {"Arrow_size", "arrow_Width", ">line_Style", ">Pattern", ">brush_Type", ">color_Back",
-                        ">color_Front", ">font_scalE"});
     BuildMenu(FontMenu, {">Type", "Scale", "X_y"});
     BuildMenu(TypefaceMenu, {"Triplex", "Sansserif", "Gothic", "Small"});
 }
 
 ui::MenuRecord* PullDownOf(int16_t title) {
-    switch (title) {
-        case 1: return &FileMenu;
-        case 2: return &EditMenu;
-        case 3: return &SetMenu;
-        case 4: return &DrawMenu;
-        case 5: return &DrawCMenu;
-        case 6: return &ScreenMenu;
-        default: return nullptr;
-    }
+    return title >= 1 && title <= kBarTitleCount ? kBarTitles[title - 1].menu : nullptr;
 }
 
 void Dispatch(int16_t title, int16_t item) {
-    for (const DispatchEntry& e : kDispatch) {
-        if (e.title != title || e.item != item) continue;
-        if (e.command && (!CommandFilter || CommandFilter(title, item))) e.command();
-        if (e.after == After::Close) {
-            devices::WaitRelease(1);
-            ui::CloseTopArea(statusWord);
-        }
-        return;
+    const MenuRow* row = RowOf(title, item);
+    if (!row) return;
+    if (!CommandFilter || CommandFilter(title, item)) row->command();
+    if (row->after == After::Close) {
+        devices::WaitRelease(1);
+        ui::CloseTopArea(statusWord);
     }
 }
 
