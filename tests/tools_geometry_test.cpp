@@ -9,6 +9,7 @@
 #include <functional>
 #include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -281,31 +282,40 @@ const Pattern kPatterns[] = {
          return y % 7 == 3 && x == kAt[(y / 7) % 10]; }, 100, 0},
     {"open bands, seed on the bottom row", [](int x, int y) {
          return y % 9 == 4 && (x == (y * 37) % 320 || x == (y * 53 + 7) % 320); }, 5, 199},
+    {"one wall pixel in each of the last 32 columns, seed on the bottom row", [](int x, int y) {
+         // The last block of a row's vector check; the first fill goes up from row 199.
+         return y % 6 == 2 && x == 288 + (y / 6) % 32; }, 17, 199},
     {"noise 40%", [](int x, int y) { return (uint32_t(x * 7919 + y * 104729) * 2654435761u >> 24) < 102; }, 3, 3},
     {"noise 30%", [](int x, int y) { return (uint32_t(x * 7919 + y * 104729) * 2654435761u >> 24) < 77; }, 3, 3},
 };
 
-class SeedFillPatterns : public ToolsGeometry, public ::testing::WithParamInterface<Pattern> {};
+// Each picture through the widest vector scans, through SSE2 and through the
+// plain loops.
+class SeedFillPatterns : public ToolsGeometry,
+                         public ::testing::WithParamInterface<std::tuple<Pattern, int>> {};
 
 TEST_P(SeedFillPatterns, FillsExactlyTheReachableArea) {
-    const Pattern& pat = GetParam();
+    const auto& [pat, vectorBits] = GetParam();
     Picture p(W * H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) p[y * W + x] = pat.wall(x, y) ? 1 : 0;
     if (p[pat.sy * W + pat.sx] != 0) GTEST_SKIP() << "seed on a wall";
     Load(p);
     const Picture want = ReferenceFill(p, pat.sx, pat.sy, 4);
+    tools::SeedFillVectorBits(vectorBits);
     tools::SeedFill(machine::Wrap16(pat.sx), machine::Wrap16(pat.sy), 4);
+    tools::SeedFillVectorBits(256);
     EXPECT_EQ(Snapshot(), want) << pat.name;
     EXPECT_LE(tools::SeedFillPeakDepth(), tools::kFillStackCapacity);
     EXPECT_EQ(graph::GetColor(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, SeedFillPatterns, ::testing::ValuesIn(kPatterns),
+INSTANTIATE_TEST_SUITE_P(Pictures, SeedFillPatterns,
+                         ::testing::Combine(::testing::ValuesIn(kPatterns), ::testing::Values(256, 128, 0)),
                          [](const auto& info) {
-                             std::string n = info.param.name;
+                             std::string n = std::get<0>(info.param).name;
                              for (char& c : n) if (!std::isalnum(uint8_t(c))) c = '_';
-                             return n;
+                             return n + "_" + std::to_string(std::get<1>(info.param)) + "_bit";
                          });
 
 TEST_F(ToolsGeometry, SeedFillKeepsFarMoreSegmentsThanAFewHundred) {

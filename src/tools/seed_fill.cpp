@@ -36,6 +36,9 @@ constexpr int kWidth = 320, kHeight = 200;
 uint32_t FillStack[kFillStackCapacity];
 int FillCount = 0;
 int FillPeak = 0;
+// The widest vectors the scans may use: 256 (AVX2 where the processor has
+// it), 128 (SSE2) or 0, the plain byte loops all of them must agree with.
+int VectorBits = 256;
 
 inline void Push(int y, int xl, int xr, int dy) {
     if (FillCount >= kFillStackCapacity) return;  // cannot happen, see above; never overrun
@@ -72,7 +75,7 @@ inline int FillRight(uint8_t* row, int x, uint8_t old, uint8_t colour) {
 #if defined(__SSE2__)
     const __m128i po = _mm_set1_epi8(static_cast<char>(old));
     const __m128i pn = _mm_set1_epi8(static_cast<char>(colour));
-    while (x + 64 <= kWidth && Equal64(row + x, po)) {
+    while (VectorBits >= 128 && x + 64 <= kWidth && Equal64(row + x, po)) {
         auto* q = reinterpret_cast<__m128i*>(row + x);
         _mm_storeu_si128(q, pn);
         _mm_storeu_si128(q + 1, pn);
@@ -80,7 +83,7 @@ inline int FillRight(uint8_t* row, int x, uint8_t old, uint8_t colour) {
         _mm_storeu_si128(q + 3, pn);
         x += 64;
     }
-    while (x + 16 <= kWidth) {
+    while (VectorBits >= 128 && x + 16 <= kWidth) {
         const unsigned differ = EqualMask16(row + x, po) ^ 0xFFFFu;
         if (differ != 0) {
             const int end = x + __builtin_ctz(differ);
@@ -101,7 +104,7 @@ inline int FillLeft(uint8_t* row, int x, uint8_t old, uint8_t colour) {
 #if defined(__SSE2__)
     const __m128i po = _mm_set1_epi8(static_cast<char>(old));
     const __m128i pn = _mm_set1_epi8(static_cast<char>(colour));
-    while (x >= 64 && Equal64(row + x - 64, po)) {
+    while (VectorBits >= 128 && x >= 64 && Equal64(row + x - 64, po)) {
         auto* q = reinterpret_cast<__m128i*>(row + x - 64);
         _mm_storeu_si128(q, pn);
         _mm_storeu_si128(q + 1, pn);
@@ -109,7 +112,7 @@ inline int FillLeft(uint8_t* row, int x, uint8_t old, uint8_t colour) {
         _mm_storeu_si128(q + 3, pn);
         x -= 64;
     }
-    while (x >= 16) {
+    while (VectorBits >= 128 && x >= 16) {
         const unsigned differ = EqualMask16(row + x - 16, po) ^ 0xFFFFu;
         if (differ != 0) {
             const int l = x - 16 + (31 - __builtin_clz(differ)) + 1;
@@ -132,15 +135,16 @@ inline int FillLeft(uint8_t* row, int x, uint8_t old, uint8_t colour) {
 // does not.
 inline bool RowAllOld(const uint8_t* row, uint8_t old) {
 #if defined(__SSE2__)
-    const __m128i po = _mm_set1_epi8(static_cast<char>(old));
-    for (int x = 0; x < kWidth; x += 64)
-        if (!Equal64(row + x, po)) return false;
-    return true;
-#else
+    if (VectorBits >= 128) {
+        const __m128i po = _mm_set1_epi8(static_cast<char>(old));
+        for (int x = 0; x < kWidth; x += 64)
+            if (!Equal64(row + x, po)) return false;
+        return true;
+    }
+#endif
     for (int x = 0; x < kWidth; ++x)
         if (row[x] != old) return false;
     return true;
-#endif
 }
 
 // Fills rows y, y + dy, ... while the row is on the canvas and all of it
@@ -178,7 +182,7 @@ __attribute__((target("avx2"))) int FillOpenRowsAvx2(uint8_t* canvasBytes, int y
 int FillOpenRows(uint8_t* canvasBytes, int y, int dy, uint8_t old, uint8_t colour) {
 #if CHROMAPAD_FILL_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return FillOpenRowsAvx2(canvasBytes, y, dy, old, colour);
+    if (avx2 && VectorBits >= 256) return FillOpenRowsAvx2(canvasBytes, y, dy, old, colour);
 #endif
     return FillOpenRowsPlain(canvasBytes, y, dy, old, colour);
 }
@@ -193,6 +197,8 @@ inline int FindOld(const uint8_t* row, int x, int xr, uint8_t old) {
 }  // namespace
 
 int SeedFillPeakDepth() { return FillPeak; }
+
+void SeedFillVectorBits(int bits) { VectorBits = bits; }
 
 void SeedFill(int16_t x, int16_t y, uint8_t newColour) {
     graph::SetColor(newColour);

@@ -72,6 +72,9 @@ void SeedFill(int16_t x, int16_t y, uint8_t newColour);
 constexpr int kFillStackCapacity = 64000 + 2;
 // The most segments the last SeedFill held at once.
 int SeedFillPeakDepth();
+// The widest vector instructions the fill may use: 256 (as wide as the
+// processor has, set by InitTools), 128 or 0 (plain loops); same pixels.
+void SeedFillVectorBits(int bits);
 
 void PolyEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry);
 void CircleOutline(int16_t ax, int16_t ay, int16_t bx, int16_t by);

@@ -12,6 +12,7 @@ void InitTools() {
     for (auto& v : Tools.polygonVertices) v = Point16{0, 0};
     Tools.textToolText.clear();
     graph::GetAspectRatio(Tools.xAsp, Tools.yAsp);
+    SeedFillVectorBits(256);
 }
 
 }  // namespace tools
