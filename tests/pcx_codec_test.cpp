@@ -238,17 +238,23 @@ class PcxReader : public PcxCodec, public ::testing::WithParamInterface<ReaderCa
 
 constexpr uint8_t kUntouched = 0x77;
 
+// Through the file entry and the in-memory one alike.
 TEST_P(PcxReader, Decodes) {
     const ReaderCase& c = GetParam();
-    std::memset(Video(), kUntouched, 65536);
     Put("IN.PCX", c.file);
-    EXPECT_EQ(PcxDisplayFile("IN.PCX", c.x, c.y, 0), c.status);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const int want = c.expect(x, y);
-            ASSERT_EQ(Video()[y * 320 + x], want < 0 ? kUntouched : want) << "at " << x << "," << y;
-        }
-    for (int i = 64000; i < 65536; ++i) ASSERT_EQ(Video()[i], kUntouched) << "past the canvas " << i;
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "PcxDisplayFile" : "PcxDisplayBytes");
+        std::memset(Video(), kUntouched, 65536);
+        EXPECT_EQ(fromFile ? PcxDisplayFile("IN.PCX", c.x, c.y, 0)
+                           : PcxDisplayBytes(c.file.data(), uint32_t(c.file.size()), c.x, c.y, 0),
+                  c.status);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const int want = c.expect(x, y);
+                ASSERT_EQ(Video()[y * 320 + x], want < 0 ? kUntouched : want) << "at " << x << "," << y;
+            }
+        for (int i = 64000; i < 65536; ++i) ASSERT_EQ(Video()[i], kUntouched) << "past the canvas " << i;
+    }
 }
 
 uint8_t Pattern(int x, int y) { return uint8_t((x * 3 + y * 5) & 0xFF); }
@@ -332,6 +338,79 @@ INSTANTIATE_TEST_SUITE_P(
                    Prefix(PatternFile(8, 8, 8), 128 + 16 * 3), 0, 0, 0,
                    [](int x, int y) { return x < 8 && y < 3 ? Pattern(x, y) : -1; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The fuzzed in-memory entries and the file entries give the same status,
+// pixels and palette on every kept fuzz input, whatever the work buffer.
+TEST_F(PcxCodec, InMemoryAndFileEntriesAgreeOnTheFuzzCorpus) {
+    static uint8_t buffer2048[2048];
+    static uint8_t buffer20000[20000];
+    const fs::path corpus = fs::path(CHROMAPAD_SOURCE_DIR) / "tests/fuzz/corpus/pcx";
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        const Bytes f = ReadHostFile(entry.path());
+        const std::string name = entry.path().filename().string();
+        Put("F.PCX", f);
+        const int16_t x = f.size() > 2 ? machine::Wrap16(int8_t(f[f.size() - 1]) * 3) : 0;
+        const int16_t y = f.size() > 2 ? machine::Wrap16(int8_t(f[f.size() - 2]) * 2) : 0;
+        std::memset(Video(), kUntouched, 65536);
+        const int16_t want = PcxDisplayBytes(f.data(), uint32_t(f.size()), x, y, 0);
+        const Bytes wantVideo(Video(), Video() + 65536);
+        struct Buffer { uint8_t* at; uint16_t size; };
+        for (Buffer b : {Buffer{nullptr, 0}, Buffer{buffer2048, 2048}, Buffer{buffer20000, 20000}}) {
+            ASSERT_EQ(PcxSetWorkBuffer(b.at, b.size), 0);
+            std::memset(Video(), kUntouched, 65536);
+            EXPECT_EQ(PcxDisplayFile("F.PCX", x, y, 0), want) << name << " buffer " << b.size;
+            EXPECT_TRUE(Bytes(Video(), Video() + 65536) == wantVideo) << name << " buffer " << b.size;
+        }
+        for (int16_t mode : {int16_t(kPcxVga256), int16_t(7)}) {
+            PackedPalette fromFile, fromMemory;
+            std::memset(fromFile, 0x99, sizeof fromFile);
+            std::memset(fromMemory, 0x99, sizeof fromMemory);
+            EXPECT_EQ(PcxReadPalette(mode, "F.PCX", fromFile),
+                      PcxReadPaletteBytes(mode, f.data(), uint32_t(f.size()), fromMemory))
+                << name << " mode " << mode;
+            EXPECT_EQ(Bytes(fromFile, fromFile + 768), Bytes(fromMemory, fromMemory + 768)) << name;
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 50) << "the kept corpus is there";
+}
+
+TEST_F(PcxCodec, SaveBytesWritesWhatSaveFileWrites) {
+    Bytes palette = DistinctPalette();
+    LoadDac(palette.data());
+    std::memcpy(Video(), RandomBytes(64000, 9).data(), 64000);
+    std::memset(Video() + 320 * 50, 0x33, 320 * 20);  // long runs too
+    struct Rect { int16_t x1, y1, x2, y2; };
+    Bytes out(kPcxLargestFile);
+    for (Rect r : {Rect{0, 0, 319, 199}, Rect{3, 5, 39, 27}, Rect{200, 0, 319, 199}, Rect{319, 199, 319, 199},
+                   Rect{-20, -20, 400, 300}}) {
+        SCOPED_TRACE(testing::Message() << r.x1 << "," << r.y1 << " - " << r.x2 << "," << r.y2);
+        ASSERT_EQ(PcxSaveFile("OUT.PCX", r.x1, r.y1, r.x2, r.y2, 0), 0);
+        const Bytes file = Get("OUT.PCX");
+        uint32_t size = 0;
+        ASSERT_EQ(PcxSaveBytes(out.data(), uint32_t(out.size()), size, r.x1, r.y1, r.x2, r.y2, 0), 0);
+        EXPECT_TRUE(Bytes(out.begin(), out.begin() + size) == file);
+        // Exactly enough room is enough; a byte less is refused without a write past it.
+        Bytes exact(file.size() + 16, 0xEE);
+        ASSERT_EQ(PcxSaveBytes(exact.data(), uint32_t(file.size()), size, r.x1, r.y1, r.x2, r.y2, 0), 0);
+        EXPECT_EQ(size, file.size());
+        EXPECT_EQ(PcxSaveBytes(exact.data(), uint32_t(file.size() - 1), size, r.x1, r.y1, r.x2, r.y2, 0),
+                  kPcxBufferTooSmall);
+        EXPECT_LT(size, file.size());
+        EXPECT_EQ(Bytes(exact.begin() + file.size(), exact.end()), Bytes(16, 0xEE));
+    }
+    uint32_t size = 99;
+    EXPECT_EQ(PcxSaveBytes(nullptr, 1000, size, 0, 0, 9, 9, 0), kPcxBufferTooSmall);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(PcxSaveBytes(out.data(), 100, size, 0, 0, 9, 9, 0), kPcxBufferTooSmall);  // not even a header
+    // The worst picture fits the largest size.
+    for (int i = 0; i < 64000; ++i) Video()[i] = uint8_t(0xC0 + (i & 1));
+    ASSERT_EQ(PcxSaveBytes(out.data(), uint32_t(out.size()), size, 0, 0, 319, 199, 0), 0);
+    EXPECT_EQ(size, kPcxLargestFile);
+    SetVideoMode(0x03);
+    EXPECT_EQ(PcxSaveBytes(out.data(), uint32_t(out.size()), size, 0, 0, 319, 199, 0), kPcxWrongVideoMode);
+}
 
 TEST_F(PcxCodec, MissingFileOrDirectoryIsNotOpened) {
     fs::create_directory(Path("PICS"));

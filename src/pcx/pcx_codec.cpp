@@ -62,6 +62,13 @@ struct PcxState {
     bool readersInstalled;
     bool writersInstalled;
     uint16_t tempSerial;       // for names of files being saved
+    // The in-memory entries: the whole file to read, or the memory to write
+    // into; null while the codec works on a DOS file.
+    const uint8_t* memoryIn;
+    uint32_t memoryInSize;
+    uint8_t* memoryOut;
+    uint32_t memoryOutCapacity;
+    uint32_t memoryOutSize;
     DisplayMode table[kPcxModeCount];
 };
 
@@ -79,6 +86,11 @@ constexpr PcxState StartState() {
     s.readersInstalled = false;
     s.writersInstalled = false;
     s.tempSerial = 0;
+    s.memoryIn = nullptr;
+    s.memoryInSize = 0;
+    s.memoryOut = nullptr;
+    s.memoryOutCapacity = 0;
+    s.memoryOutSize = 0;
     for (int i = 0; i < kPcxModeCount; ++i) {
         const ModeEntry& e = kModes[i];
         DisplayMode& m = s.table[i];
@@ -185,7 +197,23 @@ namespace {
 
 // ------------------------------------------------------------ mode 8 reader
 
+// A file held in memory is decoded in one pass: it is all there.
+int16_t ReadMode8FromMemory(int16_t x, int16_t y) {
+    const uint8_t* data = state.memoryIn;
+    // Bounded so that positions stay in 32 bits; no picture needs more.
+    const int32_t size = int32_t(std::min<uint32_t>(state.memoryInSize, 0x7FFFFFF0u));
+    if (size < kPcxHeaderBytes) return kPcxReadError;
+    const PcxHeader header = DecodePcxHeader(data);
+    if (header.bytesPerLine == 0) return kPcxReadError;
+    Mode8Decoder d;
+    Mode8DecodeStart(d, machine::Segment(machine::kVideoSegment), header, x, y);
+    const int32_t pos = Mode8Decode(d, data, kPcxHeaderBytes, size - 2);
+    Mode8DecodeTail(d, data, pos, size);
+    return kPcxOk;
+}
+
 int16_t ReadMode8(const DisplayMode&, int16_t x, int16_t y, int16_t) {
+    if (state.memoryIn) return ReadMode8FromMemory(x, y);
     uint8_t* buf = Buffer();
     int32_t valid = state.bufferValid;
     if (valid < kPcxHeaderBytes) return kPcxReadError;  // not even a whole header
@@ -222,10 +250,29 @@ int16_t ReadMode8(const DisplayMode&, int16_t x, int16_t y, int16_t) {
 
 // ------------------------------------------------------------ mode 8 writer
 
-int16_t Flush(const uint8_t* buf, int32_t count) {
+// Where the writer puts its bytes: the work buffer, written out whole to the
+// open file, or the caller's memory, where a flush only moves past them.
+struct Output {
+    uint8_t* start;
+    int32_t threshold;  // bytes that may go in before the next flush
+};
+
+Output FirstOutput() {
+    if (state.memoryOut)
+        return {state.memoryOut, int32_t(std::min<uint32_t>(state.memoryOutCapacity, 0x7FFFFFF0u))};
+    return {Buffer(), state.readLength};
+}
+
+int16_t Flush(Output& o, int32_t count) {
     if (count <= 0) return kPcxOk;  // a DOS write of 0 bytes would cut the file
+    if (state.memoryOut) {
+        state.memoryOutSize += uint32_t(count);
+        o.start += count;
+        o.threshold -= count;
+        return kPcxOk;
+    }
     uint16_t done = 0;
-    if (machine::DosWrite(Handle(), buf, uint16_t(count), done) != 0 || done != count)
+    if (machine::DosWrite(Handle(), o.start, uint16_t(count), done) != 0 || done != count)
         return kPcxWriteError;
     return kPcxOk;
 }
@@ -238,8 +285,8 @@ int16_t WriteMode8(const DisplayMode& mode, int16_t x1, int16_t y1, int16_t x2, 
     const int32_t bottom = std::min<int32_t>(y2, kScreenHeight - 1);
     if (left > right || top > bottom) return kPcxWriteError;
 
-    uint8_t* buf = Buffer();
-    const int32_t threshold = state.readLength;
+    Output o = FirstOutput();
+    if (o.threshold < kPcxHeaderBytes) return kPcxBufferTooSmall;
     PcxHeader h{};
     h.manufacturer = 0x0A;
     h.version = 5;
@@ -256,16 +303,17 @@ int16_t WriteMode8(const DisplayMode& mode, int16_t x1, int16_t y1, int16_t x2, 
     if (bpl & 1) ++bpl;
     h.bytesPerLine = uint16_t(bpl);
     h.paletteInfo = 1;
-    EncodePcxHeader(h, buf);
+    EncodePcxHeader(h, o.start);
     int32_t out = kPcxHeaderBytes;
 
     const uint8_t* canvas = machine::Segment(machine::kVideoSegment);
     uint8_t padded[kScreenWidth + 2];
     for (int32_t y = top; y <= bottom; ++y) {
         // A row's output is at most two bytes a pixel; whole buffers go out.
-        if (out + 2 * bpl > threshold) {
-            if (int16_t s = Flush(buf, out)) return s;
+        if (out + 2 * bpl > o.threshold) {
+            if (int16_t s = Flush(o, out)) return s;
             out = 0;
+            if (2 * bpl > o.threshold) return kPcxBufferTooSmall;  // memory that is too small
         }
         const uint8_t* src = canvas + y * kScreenWidth + left;
         if (left + bpl > kScreenWidth) {
@@ -275,12 +323,12 @@ int16_t WriteMode8(const DisplayMode& mode, int16_t x1, int16_t y1, int16_t x2, 
             std::memcpy(padded, src, size_t(right - left + 1));
             src = padded;
         }
-        out = int32_t(Mode8EncodeRow(src, bpl, buf + out, y == bottom) - buf);
+        out = int32_t(Mode8EncodeRow(src, bpl, o.start + out, y == bottom) - o.start);
     }
-    if (int16_t s = Flush(buf, out)) return s;
-    out = 0;
-    if (threshold - out < kPcxTrailerSize) return kPcxBufferTooSmall;
+    if (int16_t s = Flush(o, out)) return s;
+    if (o.threshold < kPcxTrailerSize) return kPcxBufferTooSmall;
 
+    uint8_t* buf = o.start;
     buf[0] = 0x0C;
     machine::Registers r;
     r.ax = 0x1017;
@@ -289,7 +337,7 @@ int16_t WriteMode8(const DisplayMode& mode, int16_t x1, int16_t y1, int16_t x2, 
     r.ptr = buf + 1;
     machine::Intr(0x10, r);
     for (int i = 1; i < kPcxTrailerSize; ++i) buf[i] = uint8_t(buf[i] << 2);
-    return Flush(buf, kPcxTrailerSize);
+    return Flush(o, kPcxTrailerSize);
 }
 
 void InstallReaders() {
@@ -446,6 +494,38 @@ int16_t PcxHardwareToHeader(uint16_t kind, const uint8_t* hw, uint8_t header[48]
     }
 }
 
+namespace {
+
+// The first bytes of a file whose 256-colour palette is asked for.
+int16_t CheckPaletteHead(const uint8_t* head) {
+    if (head[0] != 0x0A) return kPcxNotPcx;  // not a picture: its last bytes are no palette either
+    if (head[1] != 5) return kPcxNotVersion5;
+    return kPcxOk;
+}
+
+// The 769-byte trailer into DAC values.
+int16_t TrailerToPalette(const uint8_t* trailer, uint8_t* palette) {
+    if (trailer[0] != 0x0C && trailer[0] != 0x0A) return kPcxBadPalette;
+    const bool eightBit = trailer[0] == 0x0C;
+    for (int i = 0; i < 768; ++i) palette[i] = eightBit ? uint8_t(trailer[i + 1] >> 2) : trailer[i + 1];
+    return kPcxOk;
+}
+
+}  // namespace
+
+int16_t PcxReadPaletteBytes(int16_t modeIndex, const uint8_t* file, uint32_t size, uint8_t* palette) {
+    const DisplayMode* mode = Record(modeIndex);
+    if (!mode) return kPcxNoRecord;
+    if (mode->paletteKind != kPaletteVga256) {
+        if (size < 16 + 48) return kPcxReadError;
+        return PcxHeaderToHardware(mode->paletteKind, file + 16, palette);
+    }
+    if (size < 10) return kPcxReadError;
+    if (int16_t s = CheckPaletteHead(file)) return s;
+    if (size < uint32_t(kPcxHeaderBytes) + kPcxTrailerSize) return kPcxReadError;
+    return TrailerToPalette(file + (size - kPcxTrailerSize), palette);
+}
+
 int16_t PcxReadPalette(int16_t modeIndex, std::string_view name, uint8_t* palette) {
     machine::DosHandle h = 0;
     if (machine::DosOpen(name, machine::kOpenRead, h) != 0) return kPcxOpenFailed;
@@ -462,23 +542,17 @@ int16_t PcxReadPalette(int16_t modeIndex, std::string_view name, uint8_t* palett
         uint32_t size = 0;
         if (machine::DosRead(h, head, sizeof head, got) != 0 || got < sizeof head) {
             status = kPcxReadError;
-        } else if (head[0] != 0x0A) {
-            // Not a picture: its last bytes are no palette either.
-            status = kPcxNotPcx;
-        } else if (head[1] != 5) {
-            status = kPcxNotVersion5;
+        } else if ((status = CheckPaletteHead(head)) != kPcxOk) {
         } else if (machine::DosFileSize(h, size) != 0 || size < uint32_t(kPcxHeaderBytes) + kPcxTrailerSize ||
                    machine::DosSeek(h, int32_t(size - kPcxTrailerSize), machine::kSeekStart, at) != 0 ||
                    machine::DosRead(h, trailer, 1, got) != 0 || got != 1) {
             status = kPcxReadError;
         } else if (trailer[0] != 0x0C && trailer[0] != 0x0A) {
-            status = kPcxBadPalette;
+            status = kPcxBadPalette;  // before the read, as the marker alone decides it
         } else if (machine::DosRead(h, trailer + 1, 768, got) != 0 || got != 768) {
             status = kPcxReadError;
         } else {
-            const bool eightBit = trailer[0] == 0x0C;
-            for (int i = 0; i < 768; ++i)
-                palette[i] = eightBit ? uint8_t(trailer[i + 1] >> 2) : trailer[i + 1];
+            status = TrailerToPalette(trailer, palette);
         }
     } else {
         uint8_t header[48];
@@ -551,6 +625,19 @@ int16_t PcxSetPalette(const uint8_t* palette) {
     }
 }
 
+namespace {
+
+// What both display entries do once the file's first bytes are at hand.
+int16_t DisplayLoaded(const uint8_t* first, uint32_t got, int16_t x, int16_t y, int16_t page) {
+    if (got == 0 || first[0] != 0x0A) return kPcxNotPcx;
+    const DisplayMode* mode = nullptr;
+    if (int16_t s = CheckMode(mode)) return s;
+    if (!mode->reader) return kPcxBadMode;
+    return mode->reader(*mode, x, y, page);
+}
+
+}  // namespace
+
 int16_t PcxDisplayFile(std::string_view name, int16_t x, int16_t y, int16_t page) {
     machine::DosHandle h = 0;
     if (machine::DosOpen(name, machine::kOpenRead, h) != 0) return kPcxOpenFailed;
@@ -561,19 +648,37 @@ int16_t PcxDisplayFile(std::string_view name, int16_t x, int16_t y, int16_t page
     state.bufferFilePos = 0;
     state.bufferValid = 0;
     InstallReaders();
-    const DisplayMode* mode = nullptr;
     if (machine::DosRead(h, buf, state.readLength, got) != 0) {
         status = kPcxReadError;
-    } else if (state.bufferValid = got; got == 0 || buf[0] != 0x0A) {
-        status = kPcxNotPcx;
-    } else if ((status = CheckMode(mode)) != kPcxOk) {
-    } else if (!mode->reader) {
-        status = kPcxBadMode;
     } else {
-        status = mode->reader(*mode, x, y, page);
+        state.bufferValid = got;
+        status = DisplayLoaded(buf, got, x, y, page);
     }
     machine::DosClose(h);
     state.fileHandle = -1;
+    return status;
+}
+
+int16_t PcxDisplayBytes(const uint8_t* file, uint32_t size, int16_t x, int16_t y, int16_t page) {
+    InstallReaders();
+    state.memoryIn = file;
+    state.memoryInSize = size;
+    const int16_t status = DisplayLoaded(file, size, x, y, page);
+    state.memoryIn = nullptr;
+    state.memoryInSize = 0;
+    return status;
+}
+
+int16_t PcxSaveBytes(uint8_t* out, uint32_t capacity, uint32_t& size, int16_t x1, int16_t y1,
+                     int16_t x2, int16_t y2, int16_t page) {
+    state.memoryOut = out;
+    state.memoryOutCapacity = out ? capacity : 0;
+    state.memoryOutSize = 0;
+    const int16_t status = out ? WriteOpenFile(x1, y1, x2, y2, page) : kPcxBufferTooSmall;
+    size = state.memoryOutSize;
+    state.memoryOut = nullptr;
+    state.memoryOutCapacity = 0;
+    state.memoryOutSize = 0;
     return status;
 }
 

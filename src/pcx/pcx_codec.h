@@ -107,6 +107,21 @@ int16_t PcxDisplayFile(std::string_view name, int16_t x, int16_t y, int16_t page
 int16_t PcxSaveFile(std::string_view name, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                     int16_t page);
 
+// The same three operations on a whole file held in memory, for the
+// converter, the benchmarks and the fuzz target: the file entries above are
+// these with the DOS calls around them, and give the same statuses and pixels.
+// Decodes size bytes of a PCX file onto the screen at (x, y).
+int16_t PcxDisplayBytes(const uint8_t* file, uint32_t size, int16_t x, int16_t y, int16_t page);
+// The file's palette, as PcxReadPalette reads it.
+int16_t PcxReadPaletteBytes(int16_t modeIndex, const uint8_t* file, uint32_t size, uint8_t* palette);
+// Encodes the rectangle as PcxSaveFile writes it (header, pixels, trailer)
+// into out; size is the length written. -2 when capacity is too small; the
+// largest file, a full screen of single values of C0h and above, is
+// kPcxLargestFile bytes.
+constexpr uint32_t kPcxLargestFile = uint32_t(kPcxHeaderBytes) + 2 * 320 * 200 + kPcxTrailerSize;
+int16_t PcxSaveBytes(uint8_t* out, uint32_t capacity, uint32_t& size, int16_t x1, int16_t y1,
+                     int16_t x2, int16_t y2, int16_t page);
+
 // Header palette conversions of kinds 1 to 4 (file bytes <-> hardware values);
 // the result sizes are 2, 1, 17 and 48 bytes. Other kinds give -9.
 int16_t PcxHeaderToHardware(uint16_t kind, const uint8_t header[48], uint8_t* hardware);

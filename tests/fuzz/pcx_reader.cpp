@@ -1,15 +1,12 @@
 // libFuzzer target: any bytes as a picture file, displayed and its palette
-// read, through the machine's DOS files, with the built-in and a caller's
-// buffer. The canvas and the video memory behind it are checked for writes
-// outside the picture's place.
-#include <unistd.h>
-
+// read through the codec's in-memory entries (the file entries are these with
+// the DOS calls around them; a test holds the two to the same result on the
+// kept corpus). The canvas and the video memory behind it are checked for
+// writes outside the picture's place.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "pcx/pcx_codec.h"
 #include "platform/machine/host.h"
@@ -18,60 +15,63 @@
 
 namespace {
 
-std::filesystem::path Scratch() {
-    static std::filesystem::path dir = [] {
-        std::filesystem::path d =
-            std::filesystem::temp_directory_path() / ("pcx-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        machine::Settings settings;
-        settings.currentDir = d;
-        machine::host::Reset(settings);
-        return d;
+constexpr uint8_t kUntouched = 0xA5;
+uint8_t untouchedRow[65536];
+
+void StartMachine() {
+    static const bool started = [] {
+        machine::host::Reset(machine::Settings{});
+        machine::Registers r;
+        r.ax = 0x0013;
+        machine::Intr(0x10, r);
+        std::memset(untouchedRow, kUntouched, sizeof untouchedRow);
+        return true;
     }();
-    return dir;
+    (void)started;
 }
 
-uint8_t buffer[2048];
+// Bytes [from, to) of the video memory still hold the fill.
+bool Untouched(const uint8_t* video, int32_t from, int32_t to) {
+    return from >= to || std::memcmp(video + from, untouchedRow, size_t(to - from)) == 0;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::filesystem::path dir = Scratch();
-    FILE* f = std::fopen((dir / "F.PCX").c_str(), "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-
-    machine::Registers r;
-    r.ax = 0x0013;
-    machine::Intr(0x10, r);
+    StartMachine();
     pcx::InitPcx();
     pcx::PcxSetMode(pcx::kPcxVga256);
-    if (size && (data[0] & 1)) pcx::PcxSetWorkBuffer(buffer, sizeof buffer);
 
     uint8_t* video = machine::Segment(machine::kVideoSegment);
-    std::memset(video, 0xA5, 65536);
+    std::memset(video, kUntouched, 65536);
     // The position comes from the input too, so cutting at every edge is tried.
     const int16_t x = size > 2 ? machine::Wrap16(int8_t(data[size - 1]) * 3) : 0;
     const int16_t y = size > 2 ? machine::Wrap16(int8_t(data[size - 2]) * 2) : 0;
-    const int16_t status = pcx::PcxDisplayFile("F.PCX", x, y, 0);
+    const uint32_t length = uint32_t(size);
+    const int16_t status = pcx::PcxDisplayBytes(data, length, x, y, 0);
     if (status > 0) std::abort();
-    for (int i = 64000; i < 65536; ++i)
-        if (video[i] != 0xA5) std::abort();  // written past the canvas
+    if (!Untouched(video, 64000, 65536)) std::abort();  // written past the canvas
     if (size >= size_t(pcx::kPcxHeaderBytes)) {
-        // Pixels land only inside the picture's rectangle at (x, y).
+        // Pixels land only inside the picture's rectangle at (x, y): every
+        // row outside it, and each row's parts left and right of it, untouched.
         const pcx::PcxHeader h = pcx::DecodePcxHeader(data);
         const int32_t w = int32_t(h.xMax) - h.xMin + 1, ht = int32_t(h.yMax) - h.yMin + 1;
-        for (int32_t row = 0; row < 200; ++row)
-            for (int32_t col = 0; col < 320; ++col)
-                if (video[row * 320 + col] != 0xA5 &&
-                    (col < x || col >= x + w || row < y || row >= y + ht))
-                    std::abort();
+        const auto edge = [](int64_t v, int64_t lo, int64_t hi) { return int32_t(std::clamp(v, lo, hi)); };
+        const int32_t top = edge(y, 0, 200), bottom = edge(int64_t(y) + std::max(ht, 0), top, 200);
+        const int32_t left = edge(x, 0, 320), right = edge(int64_t(x) + std::max(w, 0), left, 320);
+        if (!Untouched(video, 0, top * 320) || !Untouched(video, bottom * 320, 64000)) std::abort();
+        for (int32_t row = top; row < bottom; ++row)
+            if (!Untouched(video, row * 320, row * 320 + left) ||
+                !Untouched(video, row * 320 + right, row * 320 + 320))
+                std::abort();
+    } else if (!Untouched(video, 0, 64000)) {
+        std::abort();  // no header, no pixels
     }
 
     pcx::PackedPalette palette;
-    const int16_t ps = pcx::PcxReadPalette(pcx::kPcxVga256, "F.PCX", palette);
+    const int16_t ps = pcx::PcxReadPaletteBytes(pcx::kPcxVga256, data, length, palette);
+    if (ps > 0) std::abort();
     if (ps == 0) pcx::PcxSetPalette(palette);
-    pcx::PcxReadPalette(7, "F.PCX", palette);
+    if (pcx::PcxReadPaletteBytes(7, data, length, palette) > 0) std::abort();
     return 0;
 }
