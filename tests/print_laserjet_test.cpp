@@ -213,24 +213,33 @@ TEST(LaserJet, KeyStopsAfterTheRowInProgress) {
 }
 
 // A printer that takes not even the first byte gets nothing more, and the
-// user sees no message.
-TEST(LaserJet, RefusedFirstByteIsSilent) {
-    for (const char* status : {"busy", "offline", "paperout", "error"}) {
-        SCOPED_TRACE(status);
-        PrintRun r = RunPrint(PrintKeys(kQualities[0]) + kQuit, OneLuminance(100),
-                              std::string("printer lpt1 ") + status + "\n");
+// user is told the printer's state in the printer library's words (nothing
+// printed must not look like a print).
+TEST(LaserJet, RefusedFirstByteIsTold) {
+    struct Case { const char* status; const char* text; };
+    const Case cases[] = {{"busy", "Printer not ready"},
+                          {"offline", "Printer device does not exist"},
+                          {"paperout", "Printer out of paper"},
+                          {"error", "Printer time out error"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        PrintRun r = RunPrint(PrintKeys(kQualities[0]) + "wait 100\nkey Enter\n" + kQuit, OneLuminance(100),
+                              std::string("printer lpt1 ") + c.status + "\n");
         ASSERT_EQ(r.outcome.status, 0) << r.outcome.error;
         EXPECT_TRUE(r.lpt1.empty());
-        EXPECT_EQ(r.Count("message "), 0);
+        EXPECT_EQ(r.Count("message "), 1);
+        EXPECT_TRUE(r.Has(std::string("message \"Printer error => ") + c.text + "\"")) << c.text;
         EXPECT_EQ(r.after, r.before);
     }
 }
 
+// A ready port whose capture cannot be written is a write error.
 TEST(LaserJet, CaptureThatCannotBeCreated) {
-    PrintRun r = RunPrint(PrintKeys(kQualities[0]) + kQuit, OneLuminance(100), "",
+    PrintRun r = RunPrint(PrintKeys(kQualities[0]) + "wait 100\nkey Enter\n" + kQuit, OneLuminance(100), "",
                           [](testing_support::ScriptRun& w) { std::filesystem::create_directory(w.Dir() / "lpt1.prn"); });
     ASSERT_EQ(r.outcome.status, 0) << r.outcome.error;
-    EXPECT_EQ(r.Count("message "), 0);
+    EXPECT_EQ(r.Count("message "), 1);
+    EXPECT_TRUE(r.Has("message \"Printer error => File/Printer write error\""));
     EXPECT_EQ(r.Count("printer "), 0);
     EXPECT_EQ(r.after, r.before);
 }
@@ -248,11 +257,12 @@ TEST(LaserJet, WriteFailureLaterStopsThePage) {
 }
 
 // The machine says once, on standard error, why the port takes nothing; the
-// program then behaves as for a printer that refuses the first byte.
+// program tells the user each time, as for a printer that refuses the first byte.
 TEST(LaserJet, CaptureThatCannotBeCreatedIsToldOnce) {
     testing_support::ScriptRun work;
     std::filesystem::create_directory(work.Dir() / "lpt1.prn");
-    const std::string print = "key F\nkey P\nkey Enter\nwait 100\nkey A\nkey Enter\nwait 100\nkey y\nwait 1500\n";
+    const std::string print =
+        "key F\nkey P\nkey Enter\nwait 100\nkey A\nkey Enter\nwait 100\nkey y\nwait 1500\nkey Enter\n";
     const int status = work.RunBinary("trace t.txt\nkey x\nwait 200\n" + print + print + kQuit);
     EXPECT_EQ(status, 0) << work.StdErr();
     const std::string err = work.StdErr();
@@ -261,10 +271,11 @@ TEST(LaserJet, CaptureThatCannotBeCreatedIsToldOnce) {
     EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << err;
     EXPECT_NE(err.find("lpt1.prn"), std::string::npos);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    int asked = 0;
+    int asked = 0, told = 0;
     for (const std::string& e : work.TraceEvents("t.txt")) {
-        EXPECT_EQ(e.rfind("message ", 0), std::string::npos) << e;
+        told += e == "message \"Printer error => File/Printer write error\"";
         asked += e == "question \"LaserJet print with 5 levels /75 dpi?\"";
     }
     EXPECT_EQ(asked, 2);
+    EXPECT_EQ(told, 2);
 }

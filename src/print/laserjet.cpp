@@ -18,6 +18,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "print/print_menus.h"
+#include "print/printer_library.h"
 #include "ui/dialogs.h"
 
 namespace print {
@@ -134,8 +135,10 @@ constexpr PageKind kPage150{"*t150R", "&a12C", 4, 100, "100", Row150, [](uint8_t
 constexpr PageKind kPage300{"*t300R", "&a8C", 8, kStretchedSent, "233", Row300,
                             [](uint8_t l) { return uint8_t(l >> 2); }};
 
-// The state of one print: whether a write after the first byte failed.
+// The state of one print: whether the printer refused the first byte, or a
+// write after it failed.
 struct LaserPrint {
+    bool refused = false;
     bool writeFailed = false;
 };
 LaserPrint job;
@@ -152,7 +155,10 @@ void PrintPage(const PageKind& page) {
     job = LaserPrint{};
     const uint8_t esc = kEsc;
     // The first byte is the only status looked at: a refusal means no printer.
-    if (!Send(&esc, 1)) return;
+    if (!Send(&esc, 1)) {
+        job.refused = true;
+        return;
+    }
     std::string header = "E";
     header += char(kEsc);
     header += page.resolution;
@@ -226,6 +232,8 @@ void PrintLaserJet(int16_t quality) {
     else if (quality == 2) PrintLaser150();
     else PrintLaser300();
     devices::ShowPointer();
+    // Nothing printed must not pass for a print: the user is told the printer's state.
+    if (job.refused) ui::MessageBox("Printer error => " + (PrinterOut.open ? PortStateText("LPT1") : PrnErrorText(kPrnNotOpen)));
     if (job.writeFailed) ui::ShowMessage("LaserJet print stopped: write error.");
 }
 

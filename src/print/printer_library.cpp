@@ -216,11 +216,13 @@ bool LoadPrinterRecord(int16_t record) {
     return ok;
 }
 
-uint16_t PortStatus() {
-    if (Prn.portKind == kNoPort) return 0;
+uint16_t PortStatus() { return PortStatusOf(Prn.portKind, Prn.portNumber); }
+
+uint16_t PortStatusOf(PortKind kind, uint8_t number) {
+    if (kind == kNoPort) return 0;
     machine::Registers regs;
-    regs.dx = uint16_t(Prn.portNumber - 1);
-    if (Prn.portKind == kParallel) {
+    regs.dx = uint16_t(number - 1);
+    if (kind == kParallel) {
         regs.ah = 0x02;  // printer status
         machine::Intr(0x17, regs);
         const uint8_t s = regs.ah;
@@ -375,7 +377,14 @@ uint16_t PrnError() { return Prn.error; }
 bool PrnIsOpen() { return Prn.printerOpen; }
 void PrnClearError() { Prn.error = 0; }
 
-std::string PrnErrorText() { return Prn.error < 18 ? kErrorTexts[Prn.error] : "Unknown printer error"; }
+std::string PrnErrorText() { return PrnErrorText(Prn.error); }
+std::string PrnErrorText(uint16_t code) { return code < 18 ? kErrorTexts[code] : "Unknown printer error"; }
+
+std::string PortStateText(std::string_view device) {
+    const DeviceName d = LookUpDevice(device);
+    const uint16_t answer = PortStatusOf(d.kind, d.port);
+    return PrnErrorText(answer != 0 ? answer + 12 : kPrnWriteError);
+}
 
 void PrnSetScale(int32_t horizontal, int32_t vertical) {
     Prn.hscale = uint16_t(std::clamp<int32_t>(horizontal, 100, 10000));

@@ -67,6 +67,10 @@ uint16_t PrnError();
 bool PrnIsOpen();
 void PrnClearError();
 std::string PrnErrorText();
+std::string PrnErrorText(uint16_t code);
+// Why a device took nothing, in the table's words: its port's state, or a
+// write error when the port is ready (its output could not be written).
+std::string PortStateText(std::string_view device);
 // Thousandths of a dot per pixel, each kept within 100..10000.
 void PrnSetScale(int32_t horizontal, int32_t vertical);
 // 0 colour 0 blank, others solid; 1 the opposite; 2 ShadeTableA; 3 unchanged;

@@ -63,8 +63,10 @@ bool ExpandMacro(std::string_view text);
 void PutByte(uint8_t b);
 void PutGraphicsByte(uint8_t b);
 void FlushOutput();
-// 0 ready, 1 no printer, 2 not ready, 3 out of paper, 4 time-out, 5 serial error.
+// 0 ready, 1 no printer, 2 not ready, 3 out of paper, 4 time-out, 5 serial error:
+// of the open device's port, or of any port.
 uint16_t PortStatus();
+uint16_t PortStatusOf(PortKind kind, uint8_t number);
 // a x b / c, halves rounded up.
 int32_t ScaleDiv(int32_t a, int32_t b, int32_t c);
 
