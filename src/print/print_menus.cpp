@@ -34,7 +34,9 @@ void BuildPrintMenus() {
 int16_t RunPrintMenu(ui::MenuRecord& menu) {
     ui::OpenMenu(menu, true);
     int16_t item = 0;
-    ui::MenuChoice(item, menu);
+    // As a submenu opened from the pull-down, so that it stays open for a
+    // mouse whose button was let go on the File entry.
+    ui::SubmenuChoice(menu, item, false);
     if (item <= 0) ui::CloseAllAreas();
     return item;
 }
