@@ -261,6 +261,11 @@ TEST(FileSelector, TwentyMatchesScrollByKeysArrowsTrackAndThumb) {
         {"key End\nkey Enter\n", F(13)},
         {"key End\nkey PgUp\nkey Enter\n", F(5)},
         {"key End\nkey Home\nkey Enter\n", F(1)},
+        // Home and End end the row navigation and scroll, as they do without it
+        {"key Down\nkey End\nkey Enter\n", F(13)},
+        {"key Down\nkey End\nkey End\nkey Enter\n", F(13)},
+        {"key Down\nkey Down\nkey End\nkey Down\nkey Enter\n", F(14)},
+        {"key End\nkey Down\nkey Home\nkey Enter\n", F(1)},
         {"key Down\nkey Down\nkey Enter\n", F(3)},
         // the track below the thumb from the top: straight to 13
         {Click(mid, l.track.y2 - 3) + "key Enter\n", F(13)},

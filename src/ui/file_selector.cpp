@@ -339,6 +339,7 @@ int16_t RunDialog(FileList& l, std::string_view title, std::string_view fileSpec
     d.hasBar = l.count > FileListRows;
     int16_t status = 0;
     NewMenu(l.visible, d.rows, status);
+    d.rows.scrollKeysLeave = true;
     Outcome outcome = DrawDialog(d) ? Outcome::Going : Outcome::Left;
     while (outcome == Outcome::Going) {
         devices::WaitPress(1);

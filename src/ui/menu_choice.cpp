@@ -110,8 +110,9 @@ int16_t KeyboardChoice(MenuRecord& menu) {
         }
         if (keyEvent.ch == 13) return item;
         int16_t d = keyEvent.ch == 0 ? keyEvent.direction : devices::kDirNone;
+        const bool scrollKey = d == devices::kDirHome || d == devices::kDirEnd;
         if (d == devices::kDirLeft || d == devices::kDirPgUp || d == devices::kDirPgDn ||
-            d == devices::kDirEsc) {
+            d == devices::kDirEsc || (menu.scrollKeysLeave && scrollKey)) {
             ClearHighlight(menu);
             return -1;
         }

@@ -35,6 +35,7 @@ void NewMenu(int16_t count, MenuRecord& menu, int16_t& status) {
     menu.count = count;
     menu.shadow = true;
     menu.current = 1;
+    menu.scrollKeysLeave = false;
     menu.highlight = Rect{};
     menu.highlightX = -1;
     menu.firstShown = 1;

@@ -28,6 +28,8 @@ struct MenuRecord {
     int16_t current = 1;                      // kept between runs
     ShortString title;                        // empty: no title bar
     int16_t count = 0;
+    bool scrollKeysLeave = false;             // the rows of a list: Home and End end the keyboard
+                                              // choice (no item) and stay pending to scroll the list
     uint8_t hotChar[kMenuItems + 1] = {};     // explicit hot keys; this program sets none
     uint8_t hotScan[kMenuItems + 1] = {};
 };
