@@ -8,6 +8,7 @@
 
 #include "bench_support.h"
 #include "canvas/canvas.h"
+#include "canvas/palette.h"
 #include "devices/pointer.h"
 #include "devices/shared_types.h"
 #include "edit/area_transforms.h"
@@ -33,7 +34,7 @@ void Boot() {
     tools::InitTools();
     devices::InitPointer();
     // The demo's forms: no questions, no undo snapshot.
-    shell::DemoFlag = true;
+    devices::DemoFlag = true;
     uint8_t* v = canvas::Canvas();
     for (uint32_t i = 0; i < uint32_t(W * H); ++i) v[i] = uint8_t((i * 2654435761u) >> 13);
 }

@@ -55,11 +55,11 @@ BENCHMARK(BM_LoadPictureFullScreen);
 // One pass over 20 full pictures with pause 0, reported per picture.
 void BM_SlideShowPerPicture(benchmark::State& state) {
     Boot();
-    shell::DemoFlag = true;  // one pass, no questions
+    devices::DemoFlag = true;  // one pass, no questions
     for (auto _ : state) {
         show::SlideShow();
     }
-    shell::DemoFlag = false;
+    devices::DemoFlag = false;
     state.SetItemsProcessed(state.iterations() * kPictures);
 }
 BENCHMARK(BM_SlideShowPerPicture)->Unit(benchmark::kMicrosecond);

@@ -23,12 +23,12 @@ protected:
         machine::Registers regs;
         regs.ax = 0x0013;
         machine::Intr(0x10, regs);
-        shell::DemoFlag = false;
+        devices::DemoFlag = false;
         canvas::InitCanvas();
         canvas::InitPalettes();
         canvas::AllocatePalettes();
     }
-    void TearDown() override { shell::DemoFlag = false; }
+    void TearDown() override { devices::DemoFlag = false; }
 
     static void SetDac(int index, Rgb c) {
         machine::PortOut8(0x3C8, uint8_t(index));
@@ -164,7 +164,7 @@ TEST_F(PaletteTest, CyclingInTheDemoStopsOnTheFrameBudget) {
     canvas::BuildRainbowPalette();
     canvas::Palette source;
     canvas::ReadDacPalette(source);
-    shell::DemoFlag = true;
+    devices::DemoFlag = true;
     canvas::FrameDelay = 1000;
     canvas::CyclePalette(source, 1, 254, 20);
     // (20 + 50) x 15 = 1050 >= 1000: the last of 15 steps showed shift 14.

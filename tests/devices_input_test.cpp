@@ -108,7 +108,7 @@ int pickerCalls = 0;
 TEST(PointerKeys, SpaceOpensThePickerOutsideTheDemoOnly) {
     ScriptRun run;
     pickerCalls = 0;
-    shell::DemoFlag = false;
+    devices::DemoFlag = false;
     auto outcome = run.Run("mouse off\nkey Space\nkey Space\nkey Esc\n", [&] {
         StartWithPointer();
         // The shell's SpaceBarHook in small: a space key event opens the picker.
@@ -119,13 +119,13 @@ TEST(PointerKeys, SpaceOpensThePickerOutsideTheDemoOnly) {
         while (devices::MouseButtons != 2) {
             bool waiting = machine::KeyPressed();
             PollPointer();
-            if (waiting) shell::DemoFlag = true;   // the second space comes during the demo
+            if (waiting) devices::DemoFlag = true;   // the second space comes during the demo
         }
         // The key event pending before the polls is still pending after them.
         EXPECT_TRUE(devices::keyEvent.pressed);
         EXPECT_EQ(devices::keyEvent.ch, 'x');
     });
-    shell::DemoFlag = false;
+    devices::DemoFlag = false;
     ASSERT_EQ(outcome.status, 0) << outcome.error;
     EXPECT_EQ(pickerCalls, 1);
 }
@@ -372,10 +372,10 @@ TEST_F(PointerUnitTest, BeginToolClosesTwoAreasAndTakesTheSnapshot) {
     EXPECT_EQ(tools::Points.pointB.x, 70);
     EXPECT_EQ(tools::Points.pointB.y, 33);
     // In the demo the snapshot is skipped.
-    shell::DemoFlag = true;
+    devices::DemoFlag = true;
     PaintPattern(12);
     tools::BeginTool();
-    shell::DemoFlag = false;
+    devices::DemoFlag = false;
     EXPECT_EQ(std::memcmp(edit::UndoBuffer, picture.data(), 64000), 0);
 }
 

@@ -606,7 +606,7 @@ TEST(EditDemo, RotateKeepsScaleWaitsAndDrops) {
         edit::TakeClip(100, 100, 109, 103, false, done);
         ASSERT_TRUE(done);
         std::memset(edit::UndoBuffer, 7, 64000);
-        shell::DemoFlag = true;
+        devices::DemoFlag = true;
         canvas::FrameDelay = 4000;
         devices::HidePointer();
         edit::RotatePiece(100, 100, 9, 3);
@@ -616,7 +616,7 @@ TEST(EditDemo, RotateKeepsScaleWaitsAndDrops) {
         edit::ScaleCommand(sx, sy);
         ticks = machine::BiosTicks() - before;
         snapshotUntouched = std::all_of(edit::UndoBuffer, edit::UndoBuffer + 64000, [](uint8_t b) { return b == 7; });
-        shell::DemoFlag = false;
+        devices::DemoFlag = false;
     });
     EXPECT_TRUE(r.questions.empty());
     EXPECT_FALSE(r.run.Has("prompt \"Enter X scale:\" \"2\""));

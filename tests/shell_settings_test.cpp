@@ -208,10 +208,10 @@ TEST(ShellPicker, AnyKeyClosesItAndIsLeftForTheCaller) {
 
 TEST(ShellPicker, DemoKeepsTheSpaceBarFromOpeningIt) {
     ShellRun r = RunShell("key Space\nwait 30\nclick left 255 197\nwait 50\n", [] {
-        shell::DemoFlag = true;
+        devices::DemoFlag = true;
         shell::MainLoop();
     });
-    shell::DemoFlag = false;
+    devices::DemoFlag = false;
     EXPECT_EQ(shell::DrawState.frontColour, 15);
     EXPECT_EQ(r.areasLeft, 1);
 }

@@ -80,7 +80,7 @@ TEST(StartupScreens, OnlyYStartsTheDemo) {
         ScriptRun run;
         headless::Outcome outcome = run.Run(std::string("key ") + c.key + "\n", [&] {
             shell::TitleScreen();
-            demo = shell::DemoFlag;
+            demo = devices::DemoFlag;
             // The whole key press is taken, an extended key's scan code too.
             keyLeft = machine::KeyPressed();
         });

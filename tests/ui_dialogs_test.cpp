@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/machine/wrap16.h"
-#include "shell/memory.h"
 #include "support/shell_support.h"
 #include "ui/dialogs.h"
+#include "ui/heap_reserve.h"
 #include "ui/input_line.h"
 
 using namespace shelltest;
@@ -265,7 +265,7 @@ TEST(DialogsMemory, AllocWithReserve) {
     uint32_t freeBefore = 0, freeAfter = 0;
     ShellRun r = RunShell("wait 20\n", [&] {
         freeBefore = machine::MemAvail();
-        block = shell::AllocWithReserve(1000);
+        block = ui::AllocWithReserve(1000);
         freeAfter = machine::MemAvail();
         if (block) machine::FreeMem(block, 1000);
     });
@@ -276,7 +276,7 @@ TEST(DialogsMemory, AllocWithReserve) {
     // Not enough left with the reserve: the question; no gives nothing back.
     bool reached = false;
     r = RunShell("wait 20\nkey n\n", [&] {
-        block = shell::AllocWithReserve(machine::MaxAvail() - 4000);
+        block = ui::AllocWithReserve(machine::MaxAvail() - 4000);
         reached = true;
     });
     EXPECT_TRUE(reached);
@@ -287,7 +287,7 @@ TEST(DialogsMemory, AllocWithReserve) {
     // Yes ends the program with exit code 0.
     reached = false;
     r = RunShell("wait 20\nkey y\n", [&] {
-        shell::AllocWithReserve(machine::MemAvail());
+        ui::AllocWithReserve(machine::MemAvail());
         reached = true;
     });
     EXPECT_FALSE(reached);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "devices/shared_types.h"
 #include "platform/machine/machine.h"
 
 namespace canvas {
@@ -153,7 +154,7 @@ void CyclePalette(const Palette& source, uint8_t start, int16_t count, uint16_t 
         shift = static_cast<uint8_t>(shift + 1);
         steps += 1;
         machine::Delay(stepDelay);
-        if (shell::DemoFlag && uint32_t(FrameDelay) <= (uint32_t(stepDelay) + 50u) * steps) return;
+        if (devices::DemoFlag && uint32_t(FrameDelay) <= (uint32_t(stepDelay) + 50u) * steps) return;
         if (machine::KeyPressed()) return;
         if (alsoStop && alsoStop()) return;
     }

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "devices/shared_types.h"  // FrameDelay
-
 namespace canvas {
 
 // One DAC entry as the program keeps it: 6-bit colour and its luminance 0..252.
@@ -28,6 +26,8 @@ constexpr uint16_t kPaletteBytes = 1024;
 extern Palette* WorkingPalette;
 // The demo's rainbow, read back from the DAC once built.
 extern Palette* DemoPalette;
+// The demo's frame time in milliseconds, 1000 to 9000 (the demo sets it).
+extern uint16_t FrameDelay;
 // 1024 bytes that receive the file palette of pictures the demo and the
 // slide show load (packed form, never used as records).
 extern uint8_t* ScratchPalette;

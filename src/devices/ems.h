@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "devices/shared_types.h"
+#include "devices/short_string.h"
 
 namespace devices {
 

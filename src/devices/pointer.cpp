@@ -35,7 +35,7 @@ uint16_t FrontColour() { return SoftPointerColour ? static_cast<uint16_t>(*SoftP
 // The space bar reaches the shell's picker as it does from the toolkit's
 // polls: as a key event for AfterPollHook. The pending event is kept.
 void SpaceBarToHook() {
-    if (shell::DemoFlag || !hooks.AfterPollHook) return;
+    if (DemoFlag || !hooks.AfterPollHook) return;
     const KeyEvent pending = keyEvent;
     keyEvent = KeyEvent{true, ' ', 0, kDirNone};
     hooks.AfterPollHook();

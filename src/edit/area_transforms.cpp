@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "canvas/palette.h"
 #include "devices/pointer.h"
 #include "devices/shared_types.h"
 #include "edit/clipboard.h"
@@ -15,10 +16,10 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "shell/draw_state.h"
-#include "shell/memory.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"
 #include "ui/dialogs.h"
+#include "ui/heap_reserve.h"
 #include "ui/input_line.h"
 
 namespace edit {
@@ -96,7 +97,7 @@ void RotatePiece(int16_t x, int16_t y, int16_t w, int16_t h) {
         return;
     }
     const uint32_t bytes = static_cast<uint32_t>(std::max(n, turnedBytes));
-    auto* turned = static_cast<uint8_t*>(shell::AllocWithReserve(bytes));
+    auto* turned = static_cast<uint8_t*>(ui::AllocWithReserve(bytes));
     if (!turned) return;
     SetImageSize(turned, h + 1, w + 1);
     // The piece's left column, read top to bottom, becomes the top row, written right to left.
@@ -104,7 +105,7 @@ void RotatePiece(int16_t x, int16_t y, int16_t w, int16_t h) {
         for (int32_t k = 0; k <= h; ++k) Px(turned, h - k, j) = Px(c.clipImage, j, k);
     tools::ShowPiece(tools::Point16{x, y}, h, w, turned, c.clipBack);
     devices::ShowPointer();
-    const bool kept = shell::DemoFlag || ui::AskYesNo("Rotated Ok?");
+    const bool kept = devices::DemoFlag || ui::AskYesNo("Rotated Ok?");
     devices::HidePointer();
     if (kept) {
         std::swap(c.clipWidth, c.clipHeight);
@@ -165,7 +166,7 @@ void VerticalPass(uint8_t* work, int32_t newW, int32_t oldH, int32_t newH, doubl
 void ScaleCommand(double& sx, double& sy) {
     tools::BeginTool();
     if (!ClipboardFull()) return;
-    const bool demo = shell::DemoFlag;
+    const bool demo = devices::DemoFlag;
     // The entries start from the scale texts Shrink shares.
     if (!demo)
         ui::AskReals("Enter X scale:", "Enter Y scale:", shell::DrawState.scaleXText, shell::DrawState.scaleYText, sx,
@@ -189,9 +190,9 @@ void ScaleCommand(double& sx, double& sy) {
     }
     // The new blocks come first: whatever is refused, the clipboard stays whole.
     const auto newSize = static_cast<uint16_t>(size);
-    auto* back = static_cast<uint8_t*>(shell::AllocWithReserve(newSize));
+    auto* back = static_cast<uint8_t*>(ui::AllocWithReserve(newSize));
     if (!back) return;
-    auto* work = static_cast<uint8_t*>(shell::AllocWithReserve(newSize));
+    auto* work = static_cast<uint8_t*>(ui::AllocWithReserve(newSize));
     if (!work) {
         machine::FreeMem(back, newSize);
         return;

@@ -11,11 +11,11 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "shell/draw_state.h"
-#include "shell/memory.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"
 #include "ui/area_stack.h"
 #include "ui/dialogs.h"
+#include "ui/heap_reserve.h"
 
 namespace edit {
 
@@ -57,9 +57,9 @@ void TakeClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool cut, bool& do
     }
     // Both blocks or neither: a clipboard with only its piece would be full
     // but have nowhere to keep what the piece covers.
-    auto* image = static_cast<uint8_t*>(shell::AllocWithReserve(size));
+    auto* image = static_cast<uint8_t*>(ui::AllocWithReserve(size));
     if (!image) return;
-    auto* back = static_cast<uint8_t*>(shell::AllocWithReserve(size));
+    auto* back = static_cast<uint8_t*>(ui::AllocWithReserve(size));
     if (!back) {
         machine::FreeMem(image, size);
         return;

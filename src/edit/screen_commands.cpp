@@ -13,10 +13,10 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "shell/draw_state.h"
-#include "shell/memory.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"
 #include "ui/dialogs.h"
+#include "ui/heap_reserve.h"
 
 namespace edit {
 
@@ -66,7 +66,7 @@ void RestoreScreen(uint8_t* copy) {
 
 bool ShowMagnified(tools::Point16 o, int16_t f, int16_t w, int16_t h) {
     const uint16_t size = graph::ImageSize(0, 0, w, h);
-    void* window = shell::AllocWithReserve(size);
+    void* window = ui::AllocWithReserve(size);
     if (!window) return false;
     devices::HidePointer();
     graph::GetImage(o.x, o.y, machine::Wrap16(o.x + w), machine::Wrap16(o.y + h), window);
@@ -117,8 +117,8 @@ void ZoomCommand(int16_t f) {
     } while (!tools::Cancelled());
 
     const uint16_t size = graph::ImageSize(0, 0, w, h);
-    void* edited = shell::AllocWithReserve(size);
-    void* earlier = edited ? shell::AllocWithReserve(size) : nullptr;
+    void* edited = ui::AllocWithReserve(size);
+    void* earlier = edited ? ui::AllocWithReserve(size) : nullptr;
     devices::HidePointer();
     if (!earlier) {
         // No room to carry the edits over: the canvas as it was.

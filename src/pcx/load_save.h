@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/shared_types.h"
+#include "devices/short_string.h"
 
 namespace pcx {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/shared_types.h"
+#include "devices/short_string.h"
 #include "platform/machine/machine.h"
 #include "print/printer_library.h"
 #include "print/printer_record.h"

@@ -14,6 +14,8 @@
 
 namespace shell {
 
+constinit PickerLayoutRecord PickerLayout{};
+
 namespace {
 
 bool pickerOpen = false;  // the space bar does not open a second picker inside the first
@@ -169,7 +171,7 @@ void OpenColourPicker(int16_t& target, bool isFront) {
 void SpaceBarHook() {
     using devices::keyEvent;
     if (pickerOpen || !keyEvent.pressed || keyEvent.ch != ' ') return;
-    if (DemoFlag) return;
+    if (devices::DemoFlag) return;
     // In an entry line the space bar types a space.
     if (devices::caret.enabled) return;
     keyEvent.pressed = false;

@@ -2,16 +2,13 @@
 #include "shell/draw_state.h"
 
 #include "platform/graph/graph.h"
-#include "shell/colour_picker.h"
 
 namespace shell {
 
 constinit DrawStateRecord DrawState{};
-constinit PickerLayoutRecord PickerLayout{};
 
 void InitDrawState() {
     DrawState = DrawStateRecord{};
-    InitPickerLayout();
     graph::SetColor(15);
     graph::SetBkColor(0);
 }

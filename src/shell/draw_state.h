@@ -1,12 +1,11 @@
-// The current drawing settings every tool draws with, and the colour picker's
-// geometry. Both are set once at start-up and live for the whole run.
+// The current drawing settings every tool draws with. Start-up gives them their
+// start values; the Set menu, the colour picker and the tools change them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "devices/shared_types.h"
-#include "ui/rect.h"
+#include "devices/short_string.h"
 
 namespace shell {
 
@@ -35,20 +34,8 @@ struct DrawStateRecord {
 };
 extern DrawStateRecord DrawState;
 
-struct PickerLayoutRecord {
-    int16_t unit = 1;                // MaxX div MaxColour
-    int16_t band = 49;               // MaxY div 4
-    ui::Rect colourPanel;          // 32 columns x 8 rows of colours
-    ui::Rect patternPanel;         // 12 fill pattern cells
-    ui::Rect linePanel;            // 8 line style cells
-    int16_t cw = 8;                  // colour cell width
-    int16_t ch = 6;                  // colour cell height
-    int16_t sampleInset = 2;         // line samples start and end this far inside a cell
-};
-extern PickerLayoutRecord PickerLayout;
-
-// Gives every setting its start-up value, computes the picker geometry from the
-// screen and sets colour 15 on background 0 (the aspect ratio is tools::InitTools').
+// Gives every setting its start-up value and sets colour 15 on background 0
+// (the aspect ratio is tools::InitTools').
 void InitDrawState();
 
 // Puts the settings into the graphics library before a shape is committed.

@@ -38,8 +38,6 @@
 
 namespace shell {
 
-bool DemoFlag = false;
-
 namespace {
 
 // The 256-colour driver's detection: always mode 1.
@@ -55,7 +53,7 @@ void SetBiosVideoMode(uint8_t mode) {
 }  // namespace
 
 void InitUnits() {
-    DemoFlag = false;
+    devices::DemoFlag = false;
     graph::InitGraphLibrary();
     canvas::InitCanvas();
     canvas::InitPalettes();
@@ -105,6 +103,7 @@ void SetUpGraphics() {
 
 void StartUpDefaults() {
     InitDrawState();
+    InitPickerLayout();
     pcx::InitLoadSave();  // file names
     edit::AllocUndoBuffer();
     canvas::AllocatePalettes();
@@ -119,7 +118,7 @@ void StartUpBuffers() {
 void ChoosePictureMode() { pcx::SelectPcxMode(); }
 
 void RunDemoIfAsked() {
-    if (!DemoFlag) return;
+    if (!devices::DemoFlag) return;
     canvas::ReadDacPalette(*canvas::WorkingPalette);
     canvas::BuildRainbowPalette();
     canvas::ReadDacPalette(*canvas::DemoPalette);
@@ -130,7 +129,7 @@ void RunDemoIfAsked() {
 void ShowPointerAndRanges() {
     devices::ShowPointer();
     devices::SetPointerRange();
-    DemoFlag = false;
+    devices::DemoFlag = false;
     devices::ShowPointer();  // already shown: a show never counts above visible
 }
 

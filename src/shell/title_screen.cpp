@@ -46,7 +46,7 @@ void TitleScreen() {
     // An extended key is one key press too: take its scan code with it, so
     // it does not reach the program as a stray character later.
     if (key == 0) machine::ReadKey();
-    DemoFlag = std::toupper(static_cast<unsigned char>(key)) == 'Y';
+    devices::DemoFlag = std::toupper(static_cast<unsigned char>(key)) == 'Y';
 }
 
 void ClosingScreen() {

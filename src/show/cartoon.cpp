@@ -127,7 +127,7 @@ void InitSlideShow() {
 void SlideShow() {
     pcx::SlideShowRunning = true;
     uint16_t pause = 0;
-    if (shell::DemoFlag) {
+    if (devices::DemoFlag) {
         CartoonListName = kDefaultList;
     } else {
         tools::BeginTool();
@@ -142,7 +142,7 @@ void SlideShow() {
     devices::HidePointer();
     ControlFile file;
     if (!CartoonListName.empty() && machine::DosOpen(CartoonListName, machine::kOpenRead, file.handle) == 0) {
-        while (OnePass(file, pause) && !machine::KeyPressed() && !shell::DemoFlag) Rewind(file);
+        while (OnePass(file, pause) && !machine::KeyPressed() && !devices::DemoFlag) Rewind(file);
         machine::DosClose(file.handle);
     }
     pcx::SlideShowRunning = false;

@@ -3,7 +3,7 @@
 // The demo runs both with fixed values instead of questions.
 #pragma once
 
-#include "devices/shared_types.h"
+#include "devices/short_string.h"
 
 namespace show {
 

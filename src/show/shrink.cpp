@@ -41,7 +41,7 @@ int16_t NewExtent(int16_t last, double factor, int16_t limit) {
 
 void ShrinkScreen(double x, double y) {
     tools::BeginTool();
-    if (!shell::DemoFlag) {
+    if (!devices::DemoFlag) {
         const shell::DrawStateRecord& s = shell::DrawState;
         ui::AskReals("X shrink scale:", "Y shrink scale:", s.scaleXText, s.scaleYText, x, y);
     }
@@ -69,7 +69,7 @@ void ShrinkScreen(double x, double y) {
     graph::SetFillStyle(graph::SolidFill, static_cast<uint16_t>(shell::DrawState.backColour));
     if (newHeight <= maxY) graph::Bar(0, newHeight, maxX, maxY);
     if (newWidth <= maxX) graph::Bar(newWidth, 0, maxX, maxY);
-    if (shell::DemoFlag) machine::Delay(canvas::FrameDelay);
+    if (devices::DemoFlag) machine::Delay(canvas::FrameDelay);
     graph::SetColor(static_cast<uint16_t>(shell::DrawState.frontColour));
     devices::WaitAllReleased();
     devices::ShowPointer();

@@ -9,10 +9,10 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
-#include "shell/memory.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"
 #include "tools/tools.h"
+#include "ui/heap_reserve.h"
 
 namespace tools {
 
@@ -77,8 +77,8 @@ void DupAreaTool() {
             const Point16 corner{std::min(a.x, b.x), std::min(a.y, b.y)};
             const int16_t w = machine::Wrap16(std::abs(a.x - b.x)), h = machine::Wrap16(std::abs(a.y - b.y));
             const uint16_t size = graph::ImageSize(0, 0, w, h);
-            void* piece = size != 0 ? shell::AllocWithReserve(size) : nullptr;
-            void* back = piece != nullptr ? shell::AllocWithReserve(size) : nullptr;
+            void* piece = size != 0 ? ui::AllocWithReserve(size) : nullptr;
+            void* back = piece != nullptr ? ui::AllocWithReserve(size) : nullptr;
             if (back != nullptr) {
                 devices::HidePointer();
                 graph::GetImage(a.x, a.y, b.x, b.y, piece);

@@ -7,11 +7,11 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
-#include "shell/memory.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"
 #include "tools/tools.h"
 #include "ui/dialogs.h"
+#include "ui/heap_reserve.h"
 #include "ui/input_line.h"
 
 namespace tools {
@@ -113,7 +113,7 @@ void TextTool() {
         ui::ShowMessage("Not enough memory!  Reduce text size.");
         return;
     }
-    void* buffer = shell::AllocWithReserve(size);
+    void* buffer = ui::AllocWithReserve(size);
     if (buffer == nullptr) {  // the user declined to end the program: leave the canvas alone
         RestoreTextDefaults();
         return;

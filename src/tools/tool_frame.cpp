@@ -26,7 +26,7 @@ void BeginTool() {
     ui::CloseTopArea(status);  // the menu bar
     Poll();
     Points.pointA = Points.pointB = Pointer();
-    if (!shell::DemoFlag) edit::TakeUndoSnapshot();
+    if (!devices::DemoFlag) edit::TakeUndoSnapshot();
 }
 
 }  // namespace tools

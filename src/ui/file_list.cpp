@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/machine/machine.h"
+#include "ui/heap_reserve.h"
 #include "ui/stand_by.h"
 
 namespace ui {
@@ -12,8 +13,6 @@ namespace ui {
 namespace {
 
 constexpr const char* kSortMessage = "Sorting by name (ascending).";
-// Free heap the name blocks leave for the dialog's own saved areas.
-constexpr uint32_t kNameReserve = 5000;
 constexpr size_t kNameMax = kFileNameBlock - 1;
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -61,8 +60,8 @@ void BuildFileList(std::string_view fileSpec, FileList& list) {
     for (uint16_t e = machine::FindFirst(fileSpec, kFileSearchAttr, rec); e == 0; e = machine::FindNext(rec)) {
         // A name the 50-character block cannot hold could never be opened again.
         if (rec.name.size() > kNameMax) continue;
-        if (list.count >= MaxFileEntries || machine::MaxAvail() < kFileNameBlock + kNameReserve ||
-            machine::MemAvail() < kFileNameBlock + kNameReserve) {
+        if (list.count >= MaxFileEntries || machine::MaxAvail() < kFileNameBlock + kHeapReserve ||
+            machine::MemAvail() < kFileNameBlock + kHeapReserve) {
             list.cut = true;
             continue;
         }

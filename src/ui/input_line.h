@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/shared_types.h"
+#include "devices/short_string.h"
 
 namespace ui {
 

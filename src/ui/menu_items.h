@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "devices/short_string.h"
 #include "ui/rect.h"
 
 namespace ui {

@@ -1,12 +1,16 @@
-// The rectangle helpers: all of them here, over the shared Rect.
+// The toolkit's rectangle and all its helpers.
 #pragma once
 
 #include <cstdint>
 
-#include "devices/shared_types.h"
 #include "platform/machine/wrap16.h"
 
 namespace ui {
+
+// Four signed 16-bit coordinates, inclusive.
+struct Rect {
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
 
 // A Rect with ordered corners.
 inline Rect MakeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

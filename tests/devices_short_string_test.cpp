@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "devices/shared_types.h"
+#include "devices/short_string.h"
 
 namespace {
 
