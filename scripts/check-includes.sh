@@ -1,15 +1,17 @@
 #!/bin/bash
-# Lists every #include in src/ that runs against the program's layer order
-# (doc/internals.md, Layout), every include of a back end or of the machine's private
-# headers from the program, and source files that share a name. Exit status 1
-# when it lists anything.
+# Lists every #include in src/ that runs against the program's floors
+# (doc/internals.md, Layout), every include of a back end or of the machine's
+# private headers from the program, and source files that share a name. Exit
+# status 1 when it lists anything. Each floor is a library linking only those below it, so the linker
+# already refuses a call upward; this catches what it cannot see: headers alone
+# (inline code, types, constants) and includes between folders of one floor.
 #
-#   1 devices/                                          ground
-#   2 canvas/ | ui/                                     side by side
-#   3 shell/draw_state.* colour_picker.* settings_* memory.*, edit/undo_buffer.*
-#   4 tools/
-#   5 edit/ pcx/ print/ show/                           (show may include edit and pcx)
-#   6 the rest of shell/                                top
+#   1 devices/                               cp_devices   ground
+#   2 canvas/ | ui/                          cp_canvas | cp_ui, side by side
+#   3 shell/draw_state.*, edit/undo_buffer.* cp_settings  the settings floor
+#   4 tools/                                 cp_tools
+#   5 edit/ pcx/ print/ show/                cp_commands  (show may include edit and pcx)
+#   6 the rest of shell/                     cp_shell     top
 # The program may include platform/graph/graph.h, platform/machine/machine.h and
 # platform/machine/wrap16.h (the 16-bit narrowing) only; src/main.cpp, the entry
 # that runs the machine, is outside the order.
@@ -20,8 +22,7 @@ level() {
     case "$1" in
         devices/*) echo 1 ;;
         canvas/* | ui/*) echo 2 ;;
-        shell/draw_state.* | shell/colour_picker.* | shell/settings_* | shell/memory.*) echo 3 ;;
-        edit/undo_buffer.*) echo 3 ;;
+        shell/draw_state.* | edit/undo_buffer.*) echo 3 ;;
         tools/*) echo 4 ;;
         edit/* | pcx/* | print/* | show/*) echo 5 ;;
         shell/*) echo 6 ;;
@@ -76,7 +77,7 @@ while IFS= read -r file; do
             report "$file" "$lineNo" "$inc" "level $to from level $from"
         elif [ "$to" = "$from" ] && [ "$(folder "$rel")" != "$(folder "$inc")" ]; then
             case "$from:$(folder "$rel"):$(folder "$inc")" in
-                3:*) ;;                          # the shared helpers of shell and edit
+                3:*) ;;                          # the settings floor's files of shell and edit
                 5:show:edit | 5:show:pcx) ;;     # the shows build on editing and picture files
                 *) report "$file" "$lineNo" "$inc" "$(folder "$rel")/ and $(folder "$inc")/ side by side at level $from" ;;
             esac
