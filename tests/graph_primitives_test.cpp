@@ -97,6 +97,19 @@ const GoldenCase kGolden[] = {
      "#.....#\n"
      "##...##\n"
      "..###..\n"},
+    {"thick circle: each point of the thin one with its four neighbours", [] {
+         SetLineStyle(SolidLn, 0, ThickWidth);
+         Circle(5, 4, 3);
+     }, 0, 0, 11, 9,
+     "...........\n"
+     "....###....\n"
+     "..#######..\n"
+     ".#########.\n"
+     ".###...###.\n"
+     ".#########.\n"
+     "..#######..\n"
+     "....###....\n"
+     "...........\n"},
     {"quarter arc, counter-clockwise from 3 o'clock", [] { Arc(3, 2, 0, 90, 3); }, 0, 0, 7, 5,
      "...##..\n"
      ".....##\n"
@@ -447,6 +460,97 @@ TEST_F(GraphTest, NothingIsDrawnOutsideTheViewport) {
                 ASSERT_EQ(Vram()[i], before[i]) << "call " << n << " at " << x << "," << y;
             }
         }
+    }
+}
+
+// Curves and polygons crossing, touching and beyond each edge of the window
+// (the screen, and a viewport inside it): what is drawn is exactly the part of
+// the whole shape inside the window. The whole shape is drawn once in the
+// middle of the screen and moved; nothing is drawn outside the window.
+TEST_F(GraphTest, ShapesAtEachEdgeOfTheWindowKeepTheirPartInside) {
+    struct Shape { const char* name; void (*draw)(int16_t x, int16_t y); };
+    static const Shape kShapes[] = {
+        {"circle", [](int16_t x, int16_t y) { Circle(x, y, 20); }},
+        {"thick circle", [](int16_t x, int16_t y) {
+             SetLineStyle(SolidLn, 0, ThickWidth);
+             Circle(x, y, 20);
+         }},
+        {"ellipse", [](int16_t x, int16_t y) { Ellipse(x, y, 0, 360, 30, 12); }},
+        {"thick dashed ellipse", [](int16_t x, int16_t y) {
+             SetLineStyle(DashedLn, 0, ThickWidth);
+             Ellipse(x, y, 0, 360, 12, 30);
+         }},
+        {"arc", [](int16_t x, int16_t y) { Arc(x, y, 30, 300, 25); }},
+        {"filled ellipse", [](int16_t x, int16_t y) { FillEllipse(x, y, 25, 15); }},
+        {"pie slice", [](int16_t x, int16_t y) { PieSlice(x, y, 45, 315, 22); }},
+        {"filled polygon", [](int16_t x, int16_t y) {
+             const PointType pts[5] = {{x, int16_t(y - 20)}, {int16_t(x + 25), int16_t(y + 5)},
+                                       {int16_t(x + 8), int16_t(y + 18)}, {int16_t(x - 22), int16_t(y + 12)},
+                                       {int16_t(x - 15), int16_t(y - 9)}};
+             FillPoly(5, pts);
+         }},
+        {"thin filled triangle", [](int16_t x, int16_t y) {
+             const PointType pts[3] = {{int16_t(x - 30), y}, {int16_t(x + 30), int16_t(y + 1)}, {x, int16_t(y + 25)}};
+             FillPoly(3, pts);
+         }},
+        {"polygon outline", [](int16_t x, int16_t y) {
+             const PointType pts[4] = {{int16_t(x - 20), int16_t(y - 20)}, {int16_t(x + 20), int16_t(y - 10)},
+                                       {int16_t(x + 5), int16_t(y + 20)}, {int16_t(x - 20), int16_t(y - 20)}};
+             DrawPoly(4, pts);
+         }},
+    };
+    struct Window { int x1, y1, x2, y2; };
+    const Window kWindows[] = {{0, 0, 319, 199}, {80, 50, 239, 149}};
+    enum Edge { kLeft, kTop, kRight, kBottom };
+    // How far the shape's nearest pixel lies beyond the edge: inside (crossing),
+    // on the edge line, one pixel out, far out.
+    const int kBeyond[] = {-12, 0, 1, 25};
+    std::vector<uint8_t> whole(64000), expected(64000);
+    for (const Shape& shape : kShapes) {
+        SetViewPort(0, 0, 319, 199, true);
+        std::memset(Vram(), 0, 64000);
+        SetLineStyle(SolidLn, 0, NormWidth);
+        SetFillStyle(SolidFill, 2);
+        shape.draw(160, 100);
+        std::memcpy(whole.data(), Vram(), 64000);
+        int bx1 = 320, by1 = 200, bx2 = -1, by2 = -1;
+        for (int i = 0; i < 64000; ++i)
+            if (whole[i]) {
+                bx1 = std::min(bx1, i % 320), bx2 = std::max(bx2, i % 320);
+                by1 = std::min(by1, i / 320), by2 = std::max(by2, i / 320);
+            }
+        ASSERT_TRUE(bx1 > 0 && by1 > 0 && bx2 < 319 && by2 < 199) << shape.name << ": not whole on the screen";
+        for (const Window& w : kWindows)
+            for (int edge = kLeft; edge <= kBottom; ++edge)
+                for (int k : kBeyond) {
+                    // The move that puts the shape k pixels beyond the edge,
+                    // centred along it.
+                    int dx = (w.x1 + w.x2) / 2 - 160, dy = (w.y1 + w.y2) / 2 - 100;
+                    if (edge == kLeft) dx = w.x1 - k - bx2;
+                    if (edge == kRight) dx = w.x2 + k - bx1;
+                    if (edge == kTop) dy = w.y1 - k - by2;
+                    if (edge == kBottom) dy = w.y2 + k - by1;
+                    int lit = 0;
+                    for (int y = 0; y < 200; ++y)
+                        for (int x = 0; x < 320; ++x) {
+                            const int fx = x - dx, fy = y - dy;
+                            const bool inside = x >= w.x1 && x <= w.x2 && y >= w.y1 && y <= w.y2;
+                            const bool onScreen = fx >= 0 && fx < 320 && fy >= 0 && fy < 200;
+                            expected[y * 320 + x] = inside && onScreen ? whole[fy * 320 + fx] : 0;
+                            lit += expected[y * 320 + x] != 0;
+                        }
+                    ASSERT_EQ(lit > 0, k <= 0) << shape.name << ": the table's move is wrong";
+                    SetViewPort(int16_t(w.x1), int16_t(w.y1), int16_t(w.x2), int16_t(w.y2), true);
+                    std::memset(Vram(), 0, 64000);
+                    SetLineStyle(SolidLn, 0, NormWidth);
+                    shape.draw(int16_t(160 + dx - w.x1), int16_t(100 + dy - w.y1));
+                    int wrong = 0, firstWrong = -1;
+                    for (int i = 0; i < 64000; ++i)
+                        if (Vram()[i] != expected[i] && wrong++ == 0) firstWrong = i;
+                    EXPECT_EQ(wrong, 0) << shape.name << " window " << w.x1 << "," << w.y1 << " edge " << edge
+                                        << " beyond " << k << ", first at " << firstWrong % 320 << ","
+                                        << firstWrong / 320;
+                }
     }
 }
 
