@@ -79,6 +79,24 @@ const char* kDelayError = "message \"Delay data entry error!   0.1 second used.\
 
 uint8_t At(const Bytes& v, int x, int y) { return v[size_t(y) * 320 + x]; }
 
+// Message boxes the show put up.
+int Boxes(const ShowRun& r) {
+    int boxes = 0;
+    for (const Event& e : r.trace) boxes += e.text.rfind("message ", 0) == 0;
+    return boxes;
+}
+
+// The show is over: the bar drawn again after its prompts, and the canvas in
+// the capture end.bin cleared.
+void ExpectBackAtTheBarWithTheCanvasCleared(const ScriptRun& run, const ShowRun& r) {
+    EXPECT_GE(r.Count("text 243 13 2 0 0 \"CPAD 1.10\""), 2) << "not back at the menu bar";
+    const Bytes end = run.Bytes("end.bin");
+    ASSERT_EQ(end.size(), 64000u);
+    int lit = 0;
+    for (size_t i = 320 * 20; i < end.size(); ++i) lit += end[i] != 0;
+    EXPECT_EQ(lit, 0) << "the canvas is not cleared";
+}
+
 }  // namespace
 
 // The typed pause: seconds times 1000, rounded; a text that is no number gives
@@ -185,6 +203,37 @@ TEST(ShowCartoon, EmptyLineFailsWithTheLoadMessagesAndTheShowGoesOn) {
     ASSERT_FALSE(r.Times(Open("b.pcx")).empty()) << "the show stopped at the empty line";
 }
 
+// Pictures that all fail, with pause 0: each one's box would take the key
+// meant to stop the show. Esc on a box, or a letter typed on it, ends the
+// show once that picture's boxes are closed; Enter and a click go on to the
+// next picture.
+TEST(ShowCartoon, AKeyOnTheBoxesOfPicturesThatAllFailEndsTheShow) {
+    struct Case {
+        const char* what;
+        const char* list;
+        std::string keys;   // on the boxes, one after the other
+        int boxes;          // shown in all
+    };
+    const std::string click = "click left 160 105\nwait 100\n", enter = "key Enter\nwait 100\n";
+    const Case cases[] = {
+        {"Esc on the palette's box", "gone.pcx\r\n", "key Esc\nwait 100\n" + enter, 2},
+        {"Esc on the load's box", "gone.pcx\r\n", enter + "key Esc\n", 2},
+        {"a letter, then Enter", "gone.pcx\r\n", "key x\nwait 100\n" + enter + enter, 2},
+        {"Esc on an overlay's box", " gone.pcx\r\n", "key Esc\n", 1},
+        {"Esc after three Enters", " gone.pcx\r\n", enter + enter + enter + "key Esc\n", 4},
+        {"Esc after a click", " gone.pcx\r\n", click + "key Esc\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptRun run;
+        run.WriteFile("show.lst", c.list);
+        const ShowRun r = PlayShow(run, Type("show.lst"), Type("0"), "wait 300\n" + c.keys + "wait 500\nvram end.bin\n");
+        EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+        EXPECT_EQ(Boxes(r), c.boxes);
+        ExpectBackAtTheBarWithTheCanvasCleared(run, r);
+    }
+}
+
 // The control file's name and the delay text are offered again next time.
 TEST(ShowCartoon, NamesTypedAreOfferedNextTime) {
     ScriptRun run;
@@ -267,21 +316,13 @@ TEST(ShowCartoon, BadControlFilesEndAtTheNextKey) {
         for (size_t i = 0; i < c.messages.size(); ++i) keys += "wait 100\nkey Enter\n";
         const ShowRun r = PlayShow(run, Type("show.lst"), Type("2"), keys + "wait 2500\nvram end.bin\n");
         EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
-        int boxes = 0;
-        for (const Event& e : r.trace) boxes += e.text.rfind("message ", 0) == 0;
-        EXPECT_EQ(boxes, int(2 * c.messages.size())) << "not two pictures";
+        EXPECT_EQ(Boxes(r), int(2 * c.messages.size())) << "not two pictures";
         for (const std::string& m : c.messages) {
             bool found = false;
             for (const Event& e : r.trace) found = found || e.text.rfind("message \"" + m, 0) == 0;
             EXPECT_TRUE(found) << m;
         }
-        // The bar drawn again after the show's prompts.
-        EXPECT_GE(r.Count("text 243 13 2 0 0 \"CPAD 1.10\""), 2) << "not back at the menu bar";
-        const Bytes end = run.Bytes("end.bin");
-        ASSERT_EQ(end.size(), 64000u);
-        int lit = 0;
-        for (size_t i = 320 * 20; i < end.size(); ++i) lit += end[i] != 0;
-        EXPECT_EQ(lit, 0) << "the canvas is not cleared";
+        ExpectBackAtTheBarWithTheCanvasCleared(run, r);
         if (what == "long lines") {
             EXPECT_TRUE(r.Has(Open("a.pcx")));
             EXPECT_TRUE(r.Has(Open("b.pcx"))) << "the rest of the long line was taken for a line";

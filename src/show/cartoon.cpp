@@ -107,11 +107,14 @@ bool OnePass(ControlFile& f, uint16_t pause) {
             if (c != ' ') name.push_back(c);
         const int32_t frame = !line.empty() && line[0] == ' ' ? kOverlay : kFullPicture;
         // A key typed in the pause ends the show once this picture is drawn.
-        // When the load fails, its message box takes that key: the show ends
-        // all the same, or a file of pictures that all fail would never end.
+        // When the load fails, its message box takes that key, and a box
+        // left with Esc or shown a letter says stop too: the show ends all
+        // the same, or a file of pictures that all fail would never end.
         const bool keyBefore = machine::KeyPressed();
+        ui::MessageBoxOtherKey = false;
         pcx::LoadPicture(name, canvas::ScratchPalette, frame);
-        if (keyBefore || machine::KeyPressed()) return false;  // a key left unread stays for the caller
+        if (keyBefore || ui::MessageBoxOtherKey || machine::KeyPressed())
+            return false;  // a key left unread stays for the caller
         machine::Delay(pause);
     }
     return true;

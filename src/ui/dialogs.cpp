@@ -18,6 +18,8 @@
 
 namespace ui {
 
+bool MessageBoxOtherKey = false;
+
 namespace {
 
 using devices::keyEvent;
@@ -141,6 +143,7 @@ void MessageBox(std::string_view text) {
     DrawTitleBar(box, true);
     keyEvent.pressed = false;
     devices::WaitPress(1);
+    if (keyEvent.pressed && keyEvent.ch != 13) MessageBoxOtherKey = true;
     // The key that ended the wait is kept, so one Enter closes the box; a
     // click that is already over closes it too.
     int16_t chosen = 0;

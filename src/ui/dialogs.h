@@ -6,6 +6,11 @@
 
 namespace ui {
 
+// Set by a message box whose first key is not Enter (Esc closes the box, a
+// letter it passes over): a caller that goes on from box to box, the slide
+// show, clears it first and stops on it. Nothing else reads it.
+extern bool MessageBoxOtherKey;
+
 // The yes/no box at its fixed place; true for yes. "Y"/"y" answer yes,
 // "N"/"n"/Esc no, or a click in a button cell.
 bool AskYesNo(std::string_view question);
