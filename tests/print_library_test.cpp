@@ -630,3 +630,33 @@ TEST(RasterPasses, AdvanceOfY) {
         EXPECT_EQ(frames, c.sent) << c.kind << " " << c.vres;
     }
 }
+
+// A record refused after a good one leaves no record loaded: nothing may be
+// printed with the old one's sequences.
+TEST(PrinterRecord, RefusedRecordAfterAGoodOneIsNotLoaded) {
+    RecordSpec good;
+    good.sequences[0] = "good";
+    const Bytes record = BuildRecord(good);
+    Bytes badCheck = record;
+    badCheck[print::kCheck] ^= 0x55;
+    struct Case { const char* what; int16_t number; uint16_t error; };
+    const Case cases[] = {{"bad check byte", 2, print::kPrnBadRecord},
+                          {"beyond the end", 3, print::kPrnReadError},
+                          {"record 0", 0, print::kPrnBadRecordNumber}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibRun r = RunLibrary(Table({record, badCheck}), [&] {
+            print::PrnOpen("OUT.BIN", 1);
+            ASSERT_EQ(print::PrnError(), 0);
+            print::PrnClose(false);
+            print::PrnOpen("OUT.BIN", c.number);
+            EXPECT_EQ(print::PrnError(), c.error);
+            EXPECT_FALSE(print::Prn.recordLoaded);
+            EXPECT_FALSE(print::PrnIsOpen());
+            print::PrnClearError();
+            print::PrnPrintArea(0, 0, 10, 10);
+            EXPECT_EQ(print::PrnError(), print::kPrnNoDevice);
+        });
+        EXPECT_EQ(r.outcome.status, 0) << r.outcome.error;
+    }
+}
