@@ -1,6 +1,7 @@
 // "Shrink" of the scReen menu, chosen with the keys and answered through its
 // two entry lines, on a canvas where every pixel differs from its neighbours.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,13 @@ constexpr int kW = 320, kH = 200;
 
 uint8_t At(const Bytes& v, int x, int y) { return v[size_t(y) * kW + x]; }
 
-// The menu choice and the two answers; the run ends at the bar.
-ShellRun Shrink(const std::string& answers) {
-    return RunShell("key R\nkey S\nkey Enter\nwait 50\n" + answers + "wait 100\n");
+// The menu choice and the two answers; the run ends at the bar. `before`
+// changes the drawing settings after start-up.
+ShellRun Shrink(const std::string& answers, const std::function<void()>& before = {}) {
+    return RunShell("key R\nkey S\nkey Enter\nwait 50\n" + answers + "wait 100\n", [&] {
+        if (before) before();
+        shell::MainLoop();
+    });
 }
 
 // What the shrink should leave, worked out from the other end: a target row
@@ -56,14 +61,36 @@ bool NothingPastTheCanvas() {
 
 }  // namespace
 
-// The entry lines start from the scale texts shared with scaleXy, "2" and "2".
+// The entry lines start from the scale texts shared with scaleXy ("2" and "2"
+// at start, here set to others), and what is typed does not change them.
 TEST(ShowShrink, AsksWithTheSharedScaleTexts) {
-    const ShellRun r = Shrink("key Enter\nkey Enter\n");
+    const ShellRun r = Shrink("type \"4\\n\"\ntype \"1.25\\n\"\n", [] {
+        shell::DrawState.scaleXText = "3";
+        shell::DrawState.scaleYText = "1.5";
+    });
     EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
-    EXPECT_TRUE(r.Has("prompt \"X shrink scale:\" \"2\"")) << "no X prompt";
-    EXPECT_TRUE(r.Has("prompt \"Y shrink scale:\" \"2\"")) << "no Y prompt";
-    EXPECT_EQ(shell::DrawState.scaleXText, "2");
-    EXPECT_EQ(shell::DrawState.scaleYText, "2");
+    EXPECT_TRUE(r.Has("prompt \"X shrink scale:\" \"3\"")) << "no X prompt";
+    EXPECT_TRUE(r.Has("prompt \"Y shrink scale:\" \"1.5\"")) << "no Y prompt";
+    EXPECT_TRUE(r.Has("entered \"4\"")) << "no X answer";
+    EXPECT_TRUE(r.Has("entered \"1.25\"")) << "no Y answer";
+    EXPECT_EQ(shell::DrawState.scaleXText, "3");
+    EXPECT_EQ(shell::DrawState.scaleYText, "1.5");
+    const Bytes expected = Expected(r.start, 4, 1.25, 0);
+    int wrong = 0;
+    for (size_t i = 0; i < expected.size(); ++i) wrong += r.restored[i] != expected[i];
+    EXPECT_EQ(wrong, 0);
+}
+
+// What the shrink uncovers takes the background colour of the drawing settings.
+TEST(ShowShrink, UncoversInTheBackgroundColour) {
+    for (int16_t back : {int16_t(9), int16_t(200)}) {
+        const ShellRun r = Shrink("type \"2.5\\n\"\ntype \"3\\n\"\n", [back] { shell::DrawState.backColour = back; });
+        EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
+        const Bytes expected = Expected(r.start, 2.5, 3, uint8_t(back));
+        int wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i) wrong += r.restored[i] != expected[i];
+        EXPECT_EQ(wrong, 0) << "background " << back;
+    }
 }
 
 // By 2 and 2: row 3 goes to row 2 and row 4 after it, row 199 to 100; the
