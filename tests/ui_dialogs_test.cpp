@@ -497,3 +497,68 @@ TEST(DialogsMemory, AFullAreaStackLeavesTheCallersAreasAlone) {
         EXPECT_TRUE(r.restored == r.start) << "the caller's whole-screen area came back";
     }
 }
+
+// Whatever the letters, every dialog gives back exactly the picture it
+// covered: wide letters, a title wider than its item, an entry typed wider
+// than its field.
+TEST(DialogsText, WideLettersLeaveNothingOnThePicture) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::function<void()> body;
+    };
+    std::string text;
+    const Case cases[] = {
+        {"question of m", "wait 20\nkey n\n", [] { ui::AskYesNo(std::string(30, 'm') + "?"); }},
+        {"question of W", "wait 20\nkey n\n", [] { ui::AskYesNo(std::string(30, 'W')); }},
+        {"question of 8 m", "wait 20\nkey n\n", [] { ui::AskYesNo("mmmmmmmm"); }},
+        {"message of m", "wait 20\nkey Enter\n", [] { ui::MessageBox(std::string(36, 'm')); }},
+        {"message of W", "wait 20\nkey Enter\n", [] { ui::MessageBox(std::string(20, 'W') + " not valid."); }},
+        {"short message of m", "wait 20\nkey Enter\n", [] { ui::MessageBox("mmmmmmmmmmmmmmmmmmmmmmmmm"); }},
+        {"entry of m", "wait 20\ntype \"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\"\nkey Enter\n",
+         [&] { ui::InputLine("Enter file spec:   ", text, "*.pcx"); }},
+        {"entry of W past the screen", "wait 20\ntype \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"\nkey Enter\n",
+         [&] { ui::InputLine(std::string(38, 'a'), text, ""); }},
+    };
+    for (const Case& c : cases) {
+        ShellRun r = RunShell(c.script, c.body);
+        EXPECT_EQ(r.outcome.status, 0) << c.what << ": " << r.outcome.error;
+        EXPECT_EQ(r.areasLeft, 0) << c.what;
+        int differ = 0;
+        for (size_t i = 0; i < r.vram.size() && i < r.start.size(); ++i) differ += r.vram[i] != r.start[i];
+        EXPECT_EQ(differ, 0) << c.what;
+    }
+}
+
+// The entry field is drawn under its prompt: every pixel the prompt sets
+// stays on the screen while the entry line waits.
+TEST(DialogsEntry, TheFieldLeavesThePromptReadable) {
+    std::string text;
+    Bytes withPrompt, alone;
+    ShellRun r = RunShell("wait 20\nvram shown.bin\nkey Enter\n",
+                          [&] { ui::InputLine("Enter file spec:   ", text, "*.pcx"); });
+    ASSERT_EQ(r.outcome.status, 0) << r.outcome.error;
+    const Bytes shown = r.files["shown.bin"];
+    ASSERT_EQ(shown.size(), 64000u);
+    // The prompt alone, drawn as the entry line draws it, on a plain panel.
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::vector<std::pair<int, int>> promptPixels;
+    RunShell("wait 20\n", [&] {
+        ui::ToolkitText toolkit;
+        graph::SetTextJustify(graph::LeftText, graph::BottomText);
+        const int16_t left = graph::GetMaxX() / 3, base = graph::GetMaxY() / 3 + ui::toolkit.lineHeight;
+        ui::FillRect(ui::Rect{0, 0, 319, 199}, ui::scheme.panelColour);
+        graph::SetColor(ui::scheme.textColour);
+        graph::MoveTo(left, base);
+        graph::OutText("Enter file spec:   ");
+        ASSERT_TRUE(graph::TextExtent(left, base, "Enter file spec:   ", x1, y1, x2, y2));
+        const Bytes v = Screen();
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                if (v[size_t(y) * 320 + size_t(x)] == ui::scheme.textColour) promptPixels.emplace_back(x, y);
+    });
+    ASSERT_FALSE(promptPixels.empty());
+    int lost = 0;
+    for (auto [x, y] : promptPixels) lost += shown[size_t(y) * 320 + size_t(x)] != ui::scheme.textColour;
+    EXPECT_EQ(lost, 0) << "prompt pixels covered by the field";
+}

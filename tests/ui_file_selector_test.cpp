@@ -442,3 +442,38 @@ TEST(FileSelector, StandByOfAnEndedRunIsForgottenAtTheNextStart) {
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, before);
 }
+
+// Texts wider than their letter count in "X"s (a title centred over a narrow
+// box, wide letters, a typed spec wider than the entry field) are drawn
+// inside what the dialogs save: the picture comes back byte for byte.
+TEST(FileSelector, WideTextsLeaveNothingOnThePicture) {
+    struct Case {
+        std::string typed;
+        std::vector<std::string> files;   // made under the folder part of typed
+        std::string keys;                 // at the dialog
+    };
+    const std::string m24(24, 'm'), m50(46, 'm');
+    const Case cases[] = {
+        {"XXXXXXXXXXXXX\\*.pcx", {"XXXXXXXXXXXXX/a.pcx"}, "key Esc\n"},
+        {"drawings\\2024\\*.pcx", {"drawings/2024/a.pcx"}, "key Esc\n"},
+        {"*.pcx", {"mmmmmmmm.pcx", "wwwwwwww.pcx"}, "key Esc\n"},
+        {"*.pcx", {"mmmmmmmm.pcx", "wwwwwwww.pcx"}, "key Down\nkey Enter\n"},
+        {"*.pcx", {m24 + ".pcx", "a.pcx"}, "key Esc\n"},
+        {"*.pcx", {m24 + ".pcx", "a.pcx"}, "key Down\nkey Enter\n"},
+        {"*.pcx", {m50 + ".pcx", "w.pcx"}, "key Esc\n"},
+        {"mmmmmmmmmmmmm\\*.pcx", {}, ""},   // nothing matches: the entry line alone
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.typed + " " + (c.files.empty() ? "" : c.files[0]) + " " + c.keys;
+        Asked a = Ask("*.pcx", Typed(c.typed) + "wait 50\n" + c.keys, [&](const fs::path& dir) {
+            for (const std::string& f : c.files) {
+                fs::create_directories((dir / f).parent_path());
+                Touch(dir / f);
+            }
+        });
+        ExpectClean(a, what);
+        int differ = 0;
+        for (size_t i = 0; i < a.run.vram.size() && i < a.run.start.size(); ++i) differ += a.run.vram[i] != a.run.start[i];
+        EXPECT_EQ(differ, 0) << what;
+    }
+}

@@ -59,6 +59,10 @@ bool AskYesNo(std::string_view question) {
     const std::string asked = FitText(question, maxX - 83 - 2);
     int32_t length = static_cast<int32_t>(asked.size());
     int32_t x2 = length < 9 ? 170 : static_cast<int32_t>(TextWidthOf("W")) * length + 90;
+    // Letters wider than "W" widen the box to the question's real pixels.
+    graph::SetTextJustify(graph::LeftText, graph::TopText);
+    int16_t ex1 = 0, ey1 = 0, ex2 = 0, ey2 = 0;
+    if (graph::TextExtent(83, 122, asked, ex1, ey1, ex2, ey2)) x2 = std::max<int32_t>(x2, ex2 + 3);
     // A long question still fits on the screen (the area must cover the box).
     Rect box{80, 120, machine::Wrap16(std::min<int32_t>(x2, maxX)), 153};
     const Rect yesCell{89, 137, 111, 149};

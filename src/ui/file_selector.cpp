@@ -40,9 +40,41 @@ struct Dialog {
     MenuRecord rows;               // the visible names as a toolkit menu
     int16_t header = 0;
     int16_t areasBefore = 0;
+    int32_t rowsReach = 0;         // the widest any page of rows reaches right of its left edge
 };
 
+// The title's start and base line: centred on the box's first text line.
+int16_t TitleX(const Dialog& d, int16_t width) {
+    return machine::Wrap16(d.x + (width - int32_t(TextWidthOf(d.title))) / 2);
+}
+int16_t TitleBase(const Dialog& d) { return machine::Wrap16(d.y + scheme.marginY + LineHeight()); }
+
 int16_t CharWidth() { return machine::Wrap16(graph::TextWidth("X")); }
+
+constexpr int16_t kRowsIndent = 15;  // the rows' left edge right of the box's, room for the ticks
+
+// How far right of the rows' left edge any page of them reaches: the rows'
+// menu box (as wide as a name and its margins) or the pixels of a name.
+int32_t RowsReach(const FileList& l) {
+    int32_t reach = 0;
+    for (int16_t i = 1; i <= l.count; ++i) {
+        const std::string_view name = FileListName(l, i);
+        reach = std::max<int32_t>(reach, TextWidthOf(name) + 2 * scheme.marginX);
+        int16_t x1, y1, x2, y2;
+        if (graph::TextExtent(0, 0, ShortStringPart(name), x1, y1, x2, y2))
+            reach = std::max<int32_t>(reach, scheme.marginX + x2 + 1);
+    }
+    return reach;
+}
+
+// The title's pixels, centred over a box of width at x.
+Rect TitleExtent(const Dialog& d, int16_t width) {
+    Rect r{d.x, d.y, d.x, d.y};
+    if (d.title.empty()) return r;
+    int16_t x1, y1, x2, y2;
+    if (!graph::TextExtent(TitleX(d, width), TitleBase(d), ShortStringPart(d.title), x1, y1, x2, y2)) return r;
+    return Rect{x1, y1, x2, y2};
+}
 
 int16_t LastTop(const FileList& l) { return machine::Wrap16(std::max(1, l.count - l.visible + 1)); }
 
@@ -57,7 +89,9 @@ void Measure(Dialog& d, int16_t& width, int16_t& height, int16_t& barlessWidth) 
     for (int16_t i = 1; i <= l.count; ++i) longest = std::max(longest, FileListName(l, i).size());
     const int16_t lh = LineHeight();
     d.header = d.title.empty() ? 0 : machine::Wrap16(2 * scheme.marginY + lh);
-    barlessWidth = machine::Wrap16(2 * scheme.marginX + CharWidth() * int32_t(longest) + 16);
+    // Letters wider than "X" widen the box so that the rows stay inside it.
+    barlessWidth = machine::Wrap16(std::max<int32_t>(2 * scheme.marginX + CharWidth() * int32_t(longest) + 16,
+                                                     kRowsIndent + 1 + d.rowsReach));
     width = machine::Wrap16(barlessWidth + (d.hasBar ? scheme.marginX + scrollMetrics.barWidth + 2 : scheme.marginX));
     height = machine::Wrap16(d.header + 3 * scheme.marginY + l.visible * lh + scheme.marginY + 1);
 }
@@ -110,7 +144,7 @@ void DrawBoxes(Dialog& d, int16_t width) {
     FrameRect(d.box, scheme.frameColour);
     if (!d.title.empty()) {
         graph::SetColor(static_cast<uint16_t>(scheme.textColour));
-        graph::MoveTo(machine::Wrap16(d.x + (width - int32_t(TextWidthOf(d.title))) / 2), machine::Wrap16(d.y + scheme.marginY + lh));
+        graph::MoveTo(TitleX(d, width), TitleBase(d));
         ShowText(d.title);
     }
     // The hint box: "enter" and "esc" side by side, "move " under them.
@@ -139,14 +173,18 @@ bool DrawDialog(Dialog& d) {
     d.hints = Rect{d.x, machine::Wrap16(d.box.y2 + 1), d.box.x2, machine::Wrap16(d.box.y2 + 1 + HintsHeight())};
     d.areasBefore = machine::Wrap16(AreaCount());
     int16_t status = kAreaOk;
-    SaveArea(Rect{d.box.x1, d.box.y1, d.box.x2, d.hints.y2}, status);
+    // The title is centred over the box and may be wider than it.
+    const Rect title = TitleExtent(d, width);
+    const Rect covered{std::min(d.box.x1, title.x1), std::min(d.box.y1, title.y1), std::max(d.box.x2, title.x2),
+                       std::max(d.hints.y2, title.y2)};
+    SaveArea(ScreenPart(covered), status);
     if (status != kAreaOk) return false;
     DrawBoxes(d, width);
     if (d.hasBar) {
         const Rect beside{d.x, machine::Wrap16(d.y + d.header + scheme.marginY), machine::Wrap16(d.x + barless), d.box.y2};
         DrawVerticalBar(beside, d.bar, false, true);
     }
-    d.rows.x = machine::Wrap16(d.x + 15);
+    d.rows.x = machine::Wrap16(d.x + kRowsIndent);
     d.rows.y = machine::Wrap16(d.y + d.header + scheme.marginY);
     d.rows.shadow = false;
     DrawRows(d);
@@ -318,6 +356,9 @@ Outcome DialogPress(Dialog& d) {
 
 // The dialog's whole run; the entry chosen, or 0.
 int16_t RunDialog(FileList& l, std::string_view title, std::string_view fileSpec, int16_t x, int16_t y) {
+    // Measured and drawn in the toolkit's own text setting, whatever the caller's.
+    ToolkitText toolkitText;
+    graph::SetTextJustify(graph::LeftText, graph::BottomText);
     if (!FileSpecMatches(fileSpec)) {
         MessageBox(std::string(fileSpec) + " not valid.");
         return 0;
@@ -333,6 +374,7 @@ int16_t RunDialog(FileList& l, std::string_view title, std::string_view fileSpec
 
     Dialog d;
     d.list = &l;
+    d.rowsReach = RowsReach(l);
     d.title = std::string(title);
     d.x = x;
     d.y = y;

@@ -122,8 +122,19 @@ void WaitLeftUp() {
 
 }  // namespace
 
+int32_t WidestTextWidth(int16_t length) {
+    int32_t widest = 0;
+    for (int c = 32; c <= 255; ++c) {
+        const std::string one(1, static_cast<char>(c));
+        widest = std::max<int32_t>(widest, graph::TextWidth(one));
+        int16_t x1, y1, x2, y2;
+        if (graph::TextExtent(0, 0, one, x1, y1, x2, y2)) widest = std::max<int32_t>(widest, x2 + 1);
+    }
+    return widest * length;
+}
+
 void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t maxLen, bool insert,
-              std::string& text, uint16_t backColour, uint16_t textColour, bool bevel) {
+              std::string& text, uint16_t backColour, uint16_t textColour, bool bevel, int16_t fieldTop) {
     ToolkitText toolkitText;
     const int16_t lh = toolkit.lineHeight;
     const int16_t charW = machine::Wrap16(graph::TextWidth("X"));
@@ -131,7 +142,7 @@ void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t ma
     if (text.size() > static_cast<size_t>(maxLen)) text.resize(static_cast<size_t>(maxLen));
     const std::string original = text;
     const int16_t base = machine::Wrap16(y + lh);
-    const Rect field{machine::Wrap16(x - marginX), machine::Wrap16(y - marginY),
+    const Rect field{machine::Wrap16(x - marginX), std::max(machine::Wrap16(y - marginY), fieldTop),
                      machine::Wrap16(std::min<int32_t>(x + marginX + int32_t{maxLen} * charW, 32767)),
                      machine::Wrap16(y + marginY + lh)};
     DrawField(field, x, base, text, backColour, textColour, bevel);
@@ -234,8 +245,10 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
              machine::Wrap16(top + 2 * lh + 2 * scheme.marginY + 2 * toolkit.inputPadding)};
     result = defaults;
     const int16_t maxLen = machine::Wrap16(std::max(result.size(), shownPrompt.size()));
-    // The entry field may reach past the box: the saved area covers both.
-    int32_t fieldRight = left + 2 + int32_t{maxLen} * graph::TextWidth("X");
+    // The entry field may reach past the box, and typed wide letters past the
+    // field: the saved area covers all of it.
+    const int32_t fieldRight = left + 2 + std::max<int32_t>(int32_t{maxLen} * graph::TextWidth("X"),
+                                                            WidestTextWidth(maxLen));
     Rect saved{box.x1, box.y1,
                machine::Wrap16(std::min<int32_t>(std::max<int32_t>(box.x2 + toolkit.shadowDX, fieldRight), maxX)),
                machine::Wrap16(std::min<int32_t>(box.y2 + toolkit.shadowDY, maxY))};
@@ -244,8 +257,13 @@ void InputLine(std::string_view prompt, std::string& result, std::string_view de
     KeepArea(saved, status);
     DrawPromptBox(box, left, machine::Wrap16(top + lh), shownPrompt);
     WaitLeftUp();
+    // The field starts under the prompt's lowest pixels, which it would cover.
+    int16_t px1 = 0, py1 = 0, px2 = 0, py2 = -1;
+    graph::SetTextJustify(graph::LeftText, graph::BottomText);
+    graph::TextExtent(left, machine::Wrap16(top + lh), shownPrompt, px1, py1, px2, py2);
     EditLine(left, machine::Wrap16(top + lh), 2, 0, maxLen, true, result,
-             static_cast<uint16_t>(scheme.panelColour), static_cast<uint16_t>(scheme.textColour), false);
+             static_cast<uint16_t>(scheme.panelColour), static_cast<uint16_t>(scheme.textColour), false,
+             machine::Wrap16(std::max<int32_t>(top + lh, py2 + 1)));
     keyEvent.pressed = false;
     RestoreAreasDownTo(before);
     devices::WaitRelease(1);

@@ -18,9 +18,15 @@ void InputLine(std::string_view prompt, ShortString& result, std::string_view de
 
 // The editing engine: text is edited in place, at most maxLen characters. The
 // first printable key replaces the whole text; Esc puts back the text given at
-// entry; Enter, Up, Down, other control keys or a mouse button accept.
+// entry; Enter, Up, Down, other control keys or a mouse button accept. The
+// field is filled from row fieldTop down at the highest, so that what stands
+// just above it (a prompt's descenders) stays readable.
 void EditLine(int16_t x, int16_t y, int16_t marginX, int16_t marginY, int16_t maxLen, bool insert,
-              std::string& text, uint16_t backColour, uint16_t textColour, bool bevel);
+              std::string& text, uint16_t backColour, uint16_t textColour, bool bevel,
+              int16_t fieldTop = INT16_MIN);
+// The widest any text of length characters can be drawn in the current font:
+// length times its widest character.
+int32_t WidestTextWidth(int16_t length);
 
 // One or two whole numbers (an empty prompt2 asks only the first). A non-number
 // asks "Error!.   Reenter data ?"; declining gives 0.
