@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps build run test test-asan bench fuzz clean install package
+.PHONY: deps build run test test-asan bench fuzz clean install package web serve-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,8 +15,22 @@ build: deps
 run: build
 	@$(BUILD)/chromapad
 
-test: build
+# The tests include the web page's, in a real browser: the page is built first.
+test: build web
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The web page in build-web/ (emscripten; its node needs Debian's modules).
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+export NODE_PATH ?= /usr/share/nodejs
+
+web: deps
+	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	@echo "Chromapad in a web page: http://127.0.0.1:$(WEB_PORT)/chromapad.html (Ctrl-C ends the server)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD) >/dev/null
 
 # The whole test suite again, built with AddressSanitizer and UBSan.
 test-asan: deps
@@ -39,4 +53,4 @@ bench: build
 	@for b in $(BUILD)/bench_*; do $$b; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

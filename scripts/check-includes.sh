@@ -13,8 +13,8 @@
 #   5 edit/ pcx/ print/ show/                cp_commands  (show may include edit and pcx)
 #   6 the rest of shell/                     cp_shell     top
 # The program may include platform/graph/graph.h, platform/machine/machine.h and
-# platform/machine/wrap16.h (the 16-bit narrowing) only; src/main.cpp, the entry
-# that runs the machine, is outside the order.
+# platform/machine/wrap16.h (the 16-bit narrowing) only; src/main.cpp and
+# src/web_main.cpp, the entries that run the machine, are outside the order.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,7 +40,7 @@ report() {
 
 while IFS= read -r file; do
     rel=${file#src/}
-    [ "$rel" = main.cpp ] && continue
+    [ "$rel" = main.cpp ] || [ "$rel" = web_main.cpp ] && continue
     lineNo=0
     while IFS= read -r line; do
         lineNo=$((lineNo + 1))
@@ -59,7 +59,9 @@ while IFS= read -r file; do
                 esac
                 case "$rel:$inc" in
                     platform/machine/*:platform/backend/*) report "$file" "$lineNo" "$inc" "the machine includes a back end" ;;
-                    platform/backend/sdl/*:platform/backend/headless/* | platform/backend/headless/*:platform/backend/sdl/*)
+                    platform/backend/sdl/*:platform/backend/headless/* | platform/backend/headless/*:platform/backend/sdl/* | \
+                    platform/backend/web/*:platform/backend/sdl/* | platform/backend/web/*:platform/backend/headless/* | \
+                    platform/backend/sdl/*:platform/backend/web/* | platform/backend/headless/*:platform/backend/web/*)
                         report "$file" "$lineNo" "$inc" "one back end includes the other" ;;
                 esac
                 continue ;;

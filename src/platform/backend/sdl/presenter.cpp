@@ -5,25 +5,13 @@
 
 #include "platform/backend/sdl/window_size.h"
 #include "platform/machine/host.h"
+#include "platform/machine/screen_cells.h"
 
 namespace sdl {
 
-namespace {
-
-// The 16 colours of the text screen (the EGA set, brown for 6), 6-bit.
-void TextColour(int index, uint8_t& r, uint8_t& g, uint8_t& b) {
-    const int intense = (index & 8) ? 21 : 0;
-    r = uint8_t(((index & 4) ? 42 : 0) + intense);
-    g = uint8_t(((index & 2) ? (index == 6 ? 21 : 42) : 0) + intense);
-    b = uint8_t(((index & 1) ? 42 : 0) + intense);
-}
-
-uint8_t Widen(uint8_t sixBits) {
-    sixBits &= 63;
-    return uint8_t(sixBits << 2 | sixBits >> 4);
-}
-
-}  // namespace
+using machine::screen::PointerCell;
+using machine::screen::TextColour;
+using machine::screen::Widen;
 
 Presenter::Presenter(SDL_Window* window, const machine::screen::Glyphs& font) : window_(window), font_(font) {
     Relayout();
@@ -139,85 +127,35 @@ void Presenter::FillBorders(SDL_Surface* target) {
 // when the source is 320 x 200) into the window; returns the window rect.
 SDL_Rect Presenter::ScaleInto(SDL_Surface* target, const uint8_t* source, int sourceWidth, int shift,
                    const uint32_t* colours, int x0, int x1, int y0, int y1) {
-    const int width = std::min(view_.width, target->w - view_.x);
-    const int height = std::min(view_.height, target->h - view_.y);
-    int dx0 = 0, dx1 = width, dy0 = 0, dy1 = height;
-    while (dx0 < width && view_.column[dx0] < x0) ++dx0;
-    while (dx1 > dx0 && view_.column[dx1 - 1] >= x1) --dx1;
-    while (dy0 < height && view_.row[dy0] < y0) ++dy0;
-    while (dy1 > dy0 && view_.row[dy1 - 1] >= y1) --dy1;
-    uint8_t* base = static_cast<uint8_t*>(target->pixels);
-    const uint32_t* previous = nullptr;
-    int previousRow = -1;
-    for (int dy = dy0; dy < dy1; ++dy) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(base + size_t(view_.y + dy) * target->pitch) + view_.x;
-        const int row = view_.row[dy] >> shift;
-        if (row == previousRow) {
-            std::memcpy(out + dx0, previous + dx0, size_t(dx1 - dx0) * 4);
-            continue;
-        }
-        const uint8_t* in = source + size_t(row) * sourceWidth;
-        for (int dx = dx0; dx < dx1; ++dx) out[dx] = colours[in[view_.column[dx] >> shift]];
-        previous = out;
-        previousRow = row;
-    }
-    return SDL_Rect{view_.x + dx0, view_.y + dy0, dx1 - dx0, dy1 - dy0};
-}
-
-Presenter::PointerCell Presenter::CurrentPointer() {
-    PointerCell p;
-    int x = 0, y = 0, hotX = 0, hotY = 0;
-    const uint16_t* screenMask = nullptr;
-    const uint16_t* cursorMask = nullptr;
-    if (!machine::host::PointerVisible(x, y, screenMask, cursorMask, hotX, hotY)) return p;
-    p.visible = true;
-    p.x = x - hotX;
-    p.y = y - hotY;
-    std::memcpy(p.masks, screenMask, 16 * sizeof(uint16_t));
-    std::memcpy(p.masks + 16, cursorMask, 16 * sizeof(uint16_t));
-    return p;
-}
-
-void Presenter::OverlayPointer(const PointerCell& p) {
-    if (!p.visible) return;
-    for (int r = 0; r < 16; ++r) {
-        const int py = p.y + r;
-        if (py < 0 || py >= 200) continue;
-        for (int c = 0; c < 16; ++c) {
-            const int px = p.x + c;
-            if (px < 0 || px >= 320) continue;
-            const uint16_t bit = uint16_t(0x8000u >> c);
-            uint8_t& pixel = picture_[py * 320 + px];
-            if (!(p.masks[r] & bit)) pixel = 0;
-            if (p.masks[16 + r] & bit) pixel ^= 15;
-        }
-    }
+    uint8_t* topLeft = static_cast<uint8_t*>(target->pixels) + size_t(view_.y) * target->pitch + size_t(view_.x) * 4;
+    const machine::screen::ViewPart part =
+        machine::screen::ScaleIntoView(view_, target->w - view_.x, target->h - view_.y, source, sourceWidth, shift,
+                                       colours, x0, x1, y0, y1, topLeft, size_t(target->pitch));
+    return SDL_Rect{view_.x + part.x0, view_.y + part.y0, part.x1 - part.x0, part.y1 - part.y0};
 }
 
 // Video memory with the driver's pointer over it (never in video memory itself).
 void Presenter::RenderPicture() {
     std::memcpy(shownVideo_, machine::host::VideoMemory(), sizeof shownVideo_);
     std::memcpy(picture_, shownVideo_, sizeof picture_);
-    shownPointer_ = CurrentPointer();
-    OverlayPointer(shownPointer_);
+    shownPointer_ = machine::screen::CurrentPointer();
+    machine::screen::OverlayPointer(shownPointer_, picture_);
 }
 
 void Presenter::PresentPointer(SDL_Surface* screen, SDL_Surface* target) {
-    const PointerCell now = CurrentPointer();
+    const PointerCell now = machine::screen::CurrentPointer();
     if (now == shownPointer_) return;
     // The cells in source pixels, cut to the picture: where it was, where it is.
     SDL_Rect cells[2];
     int count = 0;
     for (const PointerCell* p : {static_cast<const PointerCell*>(&shownPointer_), &now}) {
-        if (!p->visible) continue;
-        const int x0 = std::max(p->x, 0), y0 = std::max(p->y, 0);
-        const int x1 = std::min(p->x + 16, 320), y1 = std::min(p->y + 16, 200);
-        if (x0 < x1 && y0 < y1) cells[count++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (machine::screen::PointerArea(*p, x0, y0, x1, y1)) cells[count++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
     }
     for (int i = 0; i < count; ++i)
         for (int y = cells[i].y; y < cells[i].y + cells[i].h; ++y)
             std::memcpy(picture_ + y * 320 + cells[i].x, shownVideo_ + y * 320 + cells[i].x, size_t(cells[i].w));
-    OverlayPointer(now);
+    machine::screen::OverlayPointer(now, picture_);
     shownPointer_ = now;
     SDL_Rect rects[2];
     int shown = 0;
@@ -247,17 +185,8 @@ void Presenter::RenderText(bool cursorOn) {
 }
 
 void Presenter::RenderTextCell(const uint8_t* cells, int column, int row, bool cursorOn) {
-    const uint8_t ch = cells[(row * 80 + column) * 2];
-    const uint8_t attr = cells[(row * 80 + column) * 2 + 1];
-    const uint8_t fg = attr & 15, bg = (attr >> 4) & 7;
-    // The cursor: two lines near the bottom of the cell, in its colour.
     const bool cursorHere = cursorOn && column == cursorColumn_ - 1 && row == cursorRow_ - 1;
-    for (int line = 0; line < 16; ++line) {
-        uint8_t bits = font_[ch][line];
-        if (cursorHere && line >= 13 && line <= 14) bits = 0xFF;
-        uint8_t* out = &textRaster_[size_t(row * 16 + line) * 640 + column * 8];
-        for (int b = 0; b < 8; ++b) out[b] = (bits & (0x80 >> b)) ? fg : bg;
-    }
+    machine::screen::RenderTextCell(font_, cells, column, row, cursorHere, textRaster_.data());
 }
 
 }  // namespace sdl

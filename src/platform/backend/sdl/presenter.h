@@ -10,6 +10,7 @@
 
 #include "platform/backend/sdl/scaler.h"
 #include "platform/machine/screen.h"
+#include "platform/machine/screen_cells.h"
 
 namespace sdl {
 
@@ -41,16 +42,6 @@ private:
     SDL_Rect ScaleInto(SDL_Surface* target, const uint8_t* source, int sourceWidth, int shift,
                        const uint32_t* colours, int x0, int x1, int y0, int y1);
     void RenderPicture();
-    // The driver's pointer as it would be drawn now (visible false: none).
-    struct PointerCell {
-        bool visible = false;
-        int x = 0, y = 0;            // top left of its 16 x 16 cell, source pixels
-        uint16_t masks[32] = {};     // screen mask, then pointer mask
-        bool operator==(const PointerCell&) const = default;
-    };
-    static PointerCell CurrentPointer();
-    // Draws the pointer into picture_, cut to the picture.
-    void OverlayPointer(const PointerCell& p);
     // Only the pointer changed since the last picture: its two cells.
     void PresentPointer(SDL_Surface* screen, SDL_Surface* target);
     void RenderText(bool cursorOn);
@@ -67,7 +58,7 @@ private:
     uint8_t shownVideo_[64000] = {};
     uint8_t shownDac_[768] = {};
     uint32_t shownColours_[256] = {};
-    PointerCell shownPointer_;
+    machine::screen::PointerCell shownPointer_;
     int cursorColumn_ = 0, cursorRow_ = 0;
     uint8_t picture_[64000] = {};
     std::vector<uint8_t> textRaster_;

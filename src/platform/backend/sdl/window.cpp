@@ -15,6 +15,7 @@
 #include "platform/backend/sdl/presenter.h"
 #include "platform/backend/sdl/scaler.h"
 #include "platform/backend/sdl/speaker.h"
+#include "platform/machine/delay_chain.h"
 #include "platform/machine/screen.h"
 
 namespace sdl {
@@ -146,20 +147,16 @@ public:
     }
 
     void Sleep(uint32_t ms) override {
-        // Delays chain on their own clock, so a run of Delay(1) lasts as long
-        // as it says even though each real wait overshoots a little.
         if (gDisplayLost) return;
-        uint64_t now = NowMs();
-        if (delayClock_ + kDelaySlackMs < now) delayClock_ = now;
-        delayClock_ += ms;
+        const uint64_t end = delays_.End(NowMs(), ms);
         for (;;) {
             CheckSignal();
             PumpEvents();
             PresentIfDue();
-            now = NowMs();
-            if (now >= delayClock_) break;
+            const uint64_t now = NowMs();
+            if (now >= end) break;
             // Wake for a frame only when a change waits to be shown.
-            uint64_t wake = std::min(delayClock_, now + kMaxIdleWaitMs);
+            uint64_t wake = std::min(end, now + kMaxIdleWaitMs);
             if (ChangeWaiting())
                 wake = std::min(wake, std::max(nextFrameMs_, now + 1));
             WaitForEvent(uint32_t(wake - now));
@@ -173,7 +170,6 @@ private:
     static constexpr int kIdlePollsBeforeWait = 64;
     static constexpr uint64_t kMaxIdleWaitMs = 50;
     static constexpr uint64_t kHeldKeyWaitMs = 5;   // the typematic repeats 30 times a second
-    static constexpr uint64_t kDelaySlackMs = 2;
     static constexpr uint64_t kCursorBlinkMs = 267;  // the text cursor's half period
 
     // Something not yet shown: the next frame is worth waking for.
@@ -409,7 +405,7 @@ private:
     int idlePolls_ = 0;
     uint64_t portBytesSeen_ = 0;
     uint64_t lastPumpMs_ = ~0ull;
-    uint64_t delayClock_ = 0;
+    machine::DelayChain delays_;
     uint16_t buttons_ = 0;
     int mouseX_ = 0, mouseY_ = 0;
     bool dropText_ = false;

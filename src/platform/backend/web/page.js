@@ -1,0 +1,368 @@
+// The page around Chromapad: the canvas and its layout, keyboard and mouse,
+// the speaker, the folder kept in the browser's storage (IndexedDB), opening
+// pictures into it and downloading files out of it.
+'use strict';
+
+(function () {
+  var FOLDER = '/folder';
+  var RESCUE_KEY = 'chromapad-rescue';   // a rescue picture not yet in the folder's storage
+  var canvas = document.getElementById('screen');
+  var stage = document.getElementById('stage');
+  var messageLine = document.getElementById('message');
+  var filesPanel = document.getElementById('files');
+  var context = canvas.getContext('2d', { alpha: false });
+  var running = false;
+  var image = null;
+
+  function say(text, isError) {
+    messageLine.textContent = text;
+    messageLine.className = isError ? 'error' : '';
+  }
+
+  if (location.protocol === 'file:') {
+    say('This page must come from a web server, not from a file: run "make serve-web" and open the address it prints.', true);
+    window.Module = { noInitialRun: true, instantiateWasm: function () { return {}; } };
+    return;
+  }
+
+  // ------------------------------------------------------------ drawing
+
+  function layout() {
+    var ratio = window.devicePixelRatio || 1;
+    var width = Math.max(4, Math.floor(stage.clientWidth * ratio));
+    var height = Math.max(3, Math.floor(stage.clientHeight * ratio));
+    if (running) Module._chromapad_layout(width, height);
+  }
+
+  var page = {
+    resizeCanvas: function (width, height) {
+      var ratio = window.devicePixelRatio || 1;
+      canvas.width = width;
+      canvas.height = height;
+      canvas.style.width = width / ratio + 'px';
+      canvas.style.height = height / ratio + 'px';
+      image = null;
+    },
+    blit: function (heap, pixels, width, height, x, y, w, h) {
+      if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pixels || image.width !== width) {
+        image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4), width, height);
+      }
+      context.putImageData(image, 0, 0, x, y, w, h);
+    },
+    speaker: function (hz) { speaker(hz); },
+    persist: function () { persist(); },
+    ended: function (code) {
+      running = false;
+      say('Chromapad has ended (exit code ' + code + '). Reload the page to start it again.');
+    },
+  };
+
+  // ------------------------------------------------------------ sound
+
+  var audio = null, oscillator = null, gain = null, quietTimer = null;
+
+  // Browsers start sound only after a key or a click.
+  function startAudio() {
+    if (audio) return;
+    var AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    audio = new AudioContext();
+    oscillator = audio.createOscillator();
+    oscillator.type = 'square';
+    gain = audio.createGain();
+    gain.gain.value = 0;
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start();
+    audio.suspend();
+  }
+
+  function speaker(hz) {
+    if (!audio) return;
+    if (quietTimer !== null) { clearTimeout(quietTimer); quietTimer = null; }
+    if (hz > 0) {
+      oscillator.frequency.setValueAtTime(hz, audio.currentTime);
+      gain.gain.setValueAtTime(0.06, audio.currentTime);
+      audio.resume();
+    } else {
+      gain.gain.setValueAtTime(0, audio.currentTime);
+      // A silent context still costs the CPU: let it sleep.
+      quietTimer = setTimeout(function () { quietTimer = null; audio.suspend(); }, 2000);
+    }
+  }
+
+  // ------------------------------------------------------------ input
+
+  function wake() {
+    if (Module.chromapadWake) Module.chromapadWake();
+  }
+
+  function keyDown(event) {
+    startAudio();
+    if (!running) return;
+    if (event.key === 'Enter' && event.altKey) {
+      event.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    // The browser keeps its own keys for full screen and its tools.
+    if (event.code === 'F11' || event.code === 'F12' || event.metaKey) return;
+    if (event.repeat) {
+      // The PC keyboard repeats held keys itself.
+      if (event.code) event.preventDefault();
+      return;
+    }
+    var buffer = Module._chromapad_key_buffer();
+    var used = stringToUTF8(event.code || '', buffer, 32) + 1;
+    stringToUTF8(event.key || '', buffer + used, 95 - used);
+    if (Module._chromapad_key_down(event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.shiftKey ? 1 : 0)) {
+      event.preventDefault();
+      wake();
+    }
+  }
+
+  function keyUp(event) {
+    if (!running) return;
+    stringToUTF8(event.code || '', Module._chromapad_key_buffer(), 32);
+    Module._chromapad_key_up();
+    wake();
+  }
+
+  var buttonsDown = 0;
+
+  function mouse(event, buttons) {
+    if (!running) return;
+    var rect = canvas.getBoundingClientRect();
+    var x = Math.floor((event.clientX - rect.left) * canvas.width / rect.width);
+    var y = Math.floor((event.clientY - rect.top) * canvas.height / rect.height);
+    Module._chromapad_mouse(x, y, buttons);
+    wake();
+  }
+
+  // Only a press on the picture is the program's; moves and releases count
+  // anywhere, so a drag may leave the picture.
+  function buttonBit(event) { return event.button === 0 ? 1 : event.button === 2 ? 2 : event.button === 1 ? 4 : 0; }
+
+  canvas.addEventListener('mousedown', function (event) {
+    startAudio();
+    canvas.focus();
+    event.preventDefault();
+    buttonsDown |= buttonBit(event);
+    mouse(event, buttonsDown);
+  });
+  window.addEventListener('mouseup', function (event) {
+    var bit = buttonBit(event);
+    if (!(buttonsDown & bit)) return;
+    buttonsDown &= ~bit;
+    mouse(event, buttonsDown);
+  });
+  window.addEventListener('mousemove', function (event) {
+    if (event.target === canvas || buttonsDown) mouse(event, buttonsDown);
+  });
+  stage.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  window.addEventListener('keydown', keyDown);
+  window.addEventListener('keyup', keyUp);
+  window.addEventListener('blur', function () {
+    buttonsDown = 0;
+    if (running) { Module._chromapad_blur(); wake(); }
+  });
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(function (e) { say('Full screen refused: ' + e.message, true); });
+  }
+
+  // Buttons give the keyboard back to the picture at once.
+  function button(id, action) {
+    var element = document.getElementById(id);
+    element.addEventListener('click', function (event) { element.blur(); action(event); });
+  }
+  button('fullscreen', toggleFullscreen);
+
+  // ------------------------------------------------------------ the folder
+
+  var syncing = false, syncAgain = false;
+
+  function persist() {
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (error) {
+      syncing = false;
+      if (error) {
+        say('The browser\'s storage did not take the folder (' + storageError(error) + '). Your files are still in ' +
+            'this page: use Download... to keep them.', true);
+      } else {
+        try { localStorage.removeItem(RESCUE_KEY); } catch (e) { /* nothing kept there */ }
+      }
+      if (syncAgain) { syncAgain = false; persist(); }
+    });
+  }
+
+  function storageError(error) {
+    var text = String(error && (error.name || error.message || error.errno) || error);
+    return /quota/i.test(text) ? 'it is full' : text;
+  }
+
+  function folderNames() {
+    try {
+      return FS.readdir(FOLDER).filter(function (name) {
+        return name !== '.' && name !== '..' && FS.isFile(FS.stat(FOLDER + '/' + name).mode);
+      }).sort();
+    } catch (e) { return []; }
+  }
+
+  function existsInFolder(name) {
+    var upper = name.toUpperCase();
+    return folderNames().some(function (n) { return n.toUpperCase() === upper; });
+  }
+
+  // A DOS name for a file brought in (8 + 3 letters), never one the folder has.
+  function dosName(original, extension) {
+    var base = original.replace(/\.[^.]*$/, '').toUpperCase().replace(/[^A-Z0-9_-]/g, '');
+    if (!base) base = 'PICTURE';
+    base = base.slice(0, 8);
+    var name = base + extension;
+    for (var n = 1; existsInFolder(name); ++n) {
+      var suffix = '~' + n;
+      name = base.slice(0, 8 - suffix.length) + suffix + extension;
+    }
+    return name;
+  }
+
+  function mountFolder() {
+    FS.mkdir(FOLDER);
+    try {
+      FS.mount(IDBFS, {}, FOLDER);
+    } catch (e) {
+      say('The browser gives this page no storage: files live only until the tab closes.', true);
+      return;
+    }
+    addRunDependency('folder');
+    FS.syncfs(true, function (error) {
+      if (error) say('The browser\'s storage could not be read (' + storageError(error) + '): the folder starts empty.', true);
+      restoreRescue();
+      removeRunDependency('folder');
+    });
+  }
+
+  // ------------------------------------------------------------ closing the tab
+
+  function base64(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  // The rescue picture is written into the folder now; IndexedDB may not
+  // finish before the tab is gone, so a copy waits in localStorage too.
+  function rescueOnClose() {
+    if (!running) return;
+    var before = folderNames();
+    var line = UTF8ToString(Module._chromapad_rescue());
+    var added = folderNames().filter(function (n) { return before.indexOf(n) < 0; });
+    if (!line || added.length === 0) return;
+    try {
+      localStorage.setItem(RESCUE_KEY, JSON.stringify({ name: added[0], data: base64(FS.readFile(FOLDER + '/' + added[0])) }));
+    } catch (e) { /* the folder's copy is all there is */ }
+    persist();
+  }
+
+  function restoreRescue() {
+    var kept = null;
+    try { kept = JSON.parse(localStorage.getItem(RESCUE_KEY) || 'null'); } catch (e) { kept = null; }
+    if (!kept || !kept.name || !kept.data) return;
+    if (!existsInFolder(kept.name)) {
+      var text = atob(kept.data), bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      FS.writeFile(FOLDER + '/' + kept.name, bytes);
+    }
+    say('The picture on screen when the page closed was kept as ' + kept.name + '.');
+    persist();
+  }
+
+  window.addEventListener('pagehide', rescueOnClose);
+
+  // ------------------------------------------------------------ download
+
+  function download(name) {
+    var blob = new Blob([FS.readFile(FOLDER + '/' + name)], { type: 'application/octet-stream' });
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+
+  button('download', function () {
+    if (filesPanel.style.display === 'block') { filesPanel.style.display = 'none'; return; }
+    filesPanel.textContent = '';
+    var names = folderNames();
+    if (names.length === 0) filesPanel.textContent = 'The folder is empty.';
+    names.forEach(function (name) {
+      var link = document.createElement('a');
+      link.href = '#';
+      link.textContent = name + ' (' + FS.stat(FOLDER + '/' + name).size + ' bytes)';
+      link.addEventListener('click', function (event) {
+        event.preventDefault();
+        download(name);
+        filesPanel.style.display = 'none';
+      });
+      filesPanel.appendChild(link);
+    });
+    filesPanel.style.display = 'block';
+  });
+
+  // ------------------------------------------------------------ open picture
+
+  var chooser = document.getElementById('chooser');
+  button('open', function () { chooser.value = ''; chooser.click(); });
+  chooser.addEventListener('change', function () {
+    if (chooser.files.length) bringIn(chooser.files[0]);
+  });
+  stage.addEventListener('dragover', function (event) { event.preventDefault(); });
+  stage.addEventListener('drop', function (event) {
+    event.preventDefault();
+    if (event.dataTransfer.files.length) bringIn(event.dataTransfer.files[0]);
+  });
+
+  var kMaxFileBytes = 4 * 1024 * 1024;
+
+  function bringIn(file) {
+    if (!running) { say('Chromapad is not running: reload the page first.', true); return; }
+    if (file.size > kMaxFileBytes) { say(file.name + ' is too large for a 320 x 200 picture.', true); return; }
+    file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      var result = window.ChromapadImport(Module, file.name, bytes);
+      if (result.error) { say(result.error, true); return; }
+      var name = dosName(file.name, '.PCX');
+      FS.writeFile(FOLDER + '/' + name, result.pcx);
+      persist();
+      say(file.name + ' is in the folder as ' + name + (result.note ? ' (' + result.note + ')' : '') +
+          ': Load it from the program\'s menu.');
+    }, function (error) {
+      say('Cannot read ' + file.name + ': ' + error.message, true);
+    });
+  }
+
+  // ------------------------------------------------------------ start
+
+  window.Module = {
+    canvas: canvas,
+    chromapadPage: page,
+    preRun: [mountFolder],
+    onRuntimeInitialized: function () {
+      running = true;
+      layout();
+      canvas.focus();
+    },
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    onAbort: function (what) {
+      running = false;
+      say('Chromapad stopped: ' + what, true);
+    },
+  };
+})();
