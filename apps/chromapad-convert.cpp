@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "command_line.h"
+#include "png_reader.h"
 #include "pcx/pcx_codec.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
 
 namespace fs = std::filesystem;
+
+using pngread::Indexed;
 
 namespace {
 
@@ -87,12 +90,13 @@ void StartScreen(const fs::path& dir) {
 
 // ------------------------------------------------------------ PNG
 
-struct Indexed {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;        // width x height indices
-    std::vector<png_color> palette;     // up to 256 entries
-    bool transparency = false;
-};
+// Widens a 6-bit DAC value to 8 bits with its top bits repeated below, so
+// that 63 is 255; shifting right by 2 gives the same value back.
+uint8_t Widen(uint8_t v) { return uint8_t(v << 2 | v >> 4); }
+
+// An 8-bit palette value that the 6-bit DAC holds exactly, widened either
+// way (times 4, or as Widen does).
+bool SixBitExact(uint8_t v) { return v == uint8_t(v >> 2 << 2) || v == Widen(uint8_t(v >> 2)); }
 
 bool ReadPng(const fs::path& path, Indexed& image, std::string& error) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -100,57 +104,14 @@ bool ReadPng(const fs::path& path, Indexed& image, std::string& error) {
         error = "cannot open " + path.string() + ": " + std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::fclose(f);
-        error = "out of memory";
-        return false;
-    }
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        error = path.string() + " is not a readable PNG file";
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    const int type = png_get_color_type(png, info);
-    const int depth = png_get_bit_depth(png, info);
-    image.width = png_get_image_width(png, info);
-    image.height = png_get_image_height(png, info);
-    if (type == PNG_COLOR_TYPE_PALETTE) {
-        png_colorp colours = nullptr;
-        int count = 0;
-        png_get_PLTE(png, info, &colours, &count);
-        image.palette.assign(colours, colours + count);
-        image.transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    } else if (type == PNG_COLOR_TYPE_GRAY && depth <= 8) {
-        // Grey levels are indices into a grey ramp.
-        const int levels = 1 << depth;
-        for (int i = 0; i < levels; ++i) {
-            const uint8_t v = uint8_t(i * 255 / (levels - 1));
-            image.palette.push_back(png_color{v, v, v});
-        }
-        image.transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    } else {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        error = path.string() + " is not an indexed picture (256 colours or fewer with a palette)";
-        return false;
-    }
-    if (depth < 8) png_set_packing(png);
-    png_read_update_info(png, info);
-    image.pixels.assign(size_t(image.width) * image.height, 0);
-    rows.resize(image.height);
-    for (uint32_t y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + size_t(y) * image.width;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    std::string reason;
+    const pngread::Outcome outcome = pngread::ReadIndexedPng(f, image, reason);
     std::fclose(f);
-    return true;
+    if (outcome == pngread::Outcome::kNotIndexed)
+        error = path.string() + " is not an indexed picture (256 colours or fewer with a palette)";
+    else if (outcome == pngread::Outcome::kNotReadable)
+        error = path.string() + " is not a readable PNG file" + (reason.empty() ? "" : " (" + reason + ")");
+    return outcome == pngread::Outcome::kRead;
 }
 
 bool WritePng(const fs::path& path, const Indexed& image, std::string& error) {
@@ -167,7 +128,7 @@ bool WritePng(const fs::path& path, const Indexed& image, std::string& error) {
         error = "out of memory";
         return false;
     }
-    std::vector<png_bytep> rows(image.height);
+    std::vector<png_bytep> rows(image.keptHeight);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
@@ -175,12 +136,12 @@ bool WritePng(const fs::path& path, const Indexed& image, std::string& error) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, image.keptWidth, image.keptHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, image.palette.data(), int(image.palette.size()));
     png_write_info(png, info);
-    for (uint32_t y = 0; y < image.height; ++y)
-        rows[y] = const_cast<png_bytep>(image.pixels.data() + size_t(y) * image.width);
+    for (uint32_t y = 0; y < image.keptHeight; ++y)
+        rows[y] = const_cast<png_bytep>(image.pixels.data() + size_t(y) * image.keptWidth);
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -218,19 +179,18 @@ int PcxToPng(const fs::path& in, const fs::path& out, const fs::path& dir) {
     if (int16_t s = pcx::PcxDisplayFile("IN.PCX", 0, 0, 0)) return Fail(in.string() + ": " + StatusText(s));
 
     Indexed image;
-    image.width = uint32_t(std::min(width, kWidth));
-    image.height = uint32_t(std::min(height, kHeight));
+    image.width = image.keptWidth = uint32_t(std::min(width, kWidth));
+    image.height = image.keptHeight = uint32_t(std::min(height, kHeight));
     if (int32_t(image.width) < width || int32_t(image.height) < height)
         Note(in.string() + " is " + std::to_string(width) + " x " + std::to_string(height) + "; cut to " +
              std::to_string(image.width) + " x " + std::to_string(image.height) + " at the screen's edges");
     const uint8_t* video = machine::host::VideoMemory();
     for (uint32_t y = 0; y < image.height; ++y)
         image.pixels.insert(image.pixels.end(), video + y * kWidth, video + y * kWidth + image.width);
-    // DAC values times 4, as the codec writes them: PNG to PCX gives them back.
+    // PNG to PCX gives the same DAC values back.
     const uint8_t* dac = machine::host::Dac();
     for (int i = 0; i < 256; ++i)
-        image.palette.push_back(png_color{uint8_t(dac[3 * i] << 2), uint8_t(dac[3 * i + 1] << 2),
-                                          uint8_t(dac[3 * i + 2] << 2)});
+        image.palette.push_back(png_color{Widen(dac[3 * i]), Widen(dac[3 * i + 1]), Widen(dac[3 * i + 2])});
     std::string error;
     if (!WritePng(out, image, error)) return Fail(error);
     return 0;
@@ -244,19 +204,19 @@ int PngToPcx(const fs::path& in, const fs::path& out, const fs::path& dir) {
     if (image.transparency) Note(in.string() + ": transparency is not kept (PCX has none)");
     bool reduced = false;
     for (const png_color& c : image.palette)
-        if ((c.red | c.green | c.blue) & 3) reduced = true;
+        if (!SixBitExact(c.red) || !SixBitExact(c.green) || !SixBitExact(c.blue)) reduced = true;
     if (reduced)
         Note(in.string() + ": palette values are kept to the display's 6 bits (the low 2 bits of each are dropped)");
 
     StartScreen(dir);
-    const uint32_t w = std::min<uint32_t>(image.width, kWidth), h = std::min<uint32_t>(image.height, kHeight);
+    const uint32_t w = image.keptWidth, h = image.keptHeight;
     if (w < image.width || h < image.height)
         Note(in.string() + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
              "; cut to " + std::to_string(w) + " x " + std::to_string(h) + " at the screen's edges");
     uint8_t* video = machine::Segment(machine::kVideoSegment);
     std::memset(video, 0, kWidth * kHeight);
     for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(video + y * kWidth, image.pixels.data() + size_t(y) * image.width, w);
+        std::memcpy(video + y * kWidth, image.pixels.data() + size_t(y) * w, w);
     pcx::PackedPalette palette{};
     for (size_t i = 0; i < image.palette.size() && i < 256; ++i) {
         palette[3 * i] = image.palette[i].red >> 2;
@@ -272,9 +232,7 @@ int PngToPcx(const fs::path& in, const fs::path& out, const fs::path& dir) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Convert(int argc, char** argv) {
     const cli::Program program{
         gProgram, "IN OUT",
         "Converts a PCX picture to PNG or a PNG picture to PCX (OUT ends in .png or .pcx) through\n"
@@ -306,4 +264,16 @@ int main(int argc, char** argv) {
     Scratch scratch;
     if (!MakeScratch(scratch)) return Fail(std::string("cannot make a scratch directory: ") + std::strerror(errno));
     return inPcx ? PcxToPng(in, out, scratch.dir) : PngToPcx(in, out, scratch.dir);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes (memory, say) ends the run with a reason, not an abort.
+    try {
+        return Convert(argc, argv);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    } catch (...) {
+        return Fail("stopped by an unknown failure");
+    }
 }

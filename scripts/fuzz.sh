@@ -2,8 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan over
 # the whole program library) in build-fuzz and runs each for a fixed time from
 # its kept corpus: the PCX reader (60 s), the PRINTER.DAT record loader, the
-# printer macro language with the passes and chromapad-preview's decoder (30 s
-# each). FUZZ_SECONDS sets one
+# printer macro language with the passes, chromapad-preview's decoder and
+# chromapad-convert's PNG reader (30 s each). FUZZ_SECONDS sets one
 # time for all. The kept corpora are not changed; new inputs go to scratch
 # copies. A crash fails the script.
 set -euo pipefail
@@ -16,6 +16,7 @@ TARGETS=(
   "printer_record printer 2000 30"
   "run_sequence printer 2000 30"
   "print_preview preview 4000 30"
+  "png_reader png 4000 30"
 )
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCHROMAPAD_FUZZ=ON -DCHROMAPAD_BENCH=OFF \

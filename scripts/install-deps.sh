@@ -3,7 +3,7 @@
 set -e
 PKGS="build-essential cmake pkg-config libsdl2-dev libpng-dev hershey-fonts-data unifont \
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick clang netpbm ffmpeg python3 python3-pil \
-dpkg-dev file help2man desktop-file-utils emscripten chromium"
+dpkg-dev file help2man desktop-file-utils emscripten chromium time"
 MISSING=""
 # npm comes with Node.js from some sources and as Debian's own package from others.
 command -v npm >/dev/null 2>&1 || PKGS="$PKGS npm"

@@ -372,9 +372,9 @@ protected:
         picture.height = 200;
         picture.rgb = ReadFile(raw);
         ASSERT_EQ(picture.rgb.size(), 320u * 200u * 3u);
-        EXPECT_GT(picture.Count(55, 60, 65, 140, 252, 252, 252), 3);
-        EXPECT_GT(picture.Count(135, 60, 145, 140, 252, 252, 252), 3);
-        EXPECT_EQ(picture.Count(90, 90, 110, 110, 252, 252, 252), 0);
+        EXPECT_GT(picture.Count(55, 60, 65, 140, 255, 255, 255), 3);
+        EXPECT_GT(picture.Count(135, 60, 145, 140, 255, 255, 255), 3);
+        EXPECT_EQ(picture.Count(90, 90, 110, 110, 255, 255, 255), 0);
         EXPECT_EQ(picture.Count(0, 0, 320, 12, 0, 0, 168), 0) << "no menu bar";
     }
 };

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -119,7 +120,11 @@ struct Picture {
     uint8_t Rgb(int x, int y, int c) const { return palette[3 * index[size_t(y) * w + x] + c]; }
 };
 
-inline bool WritePalettePng(const fs::path& path, const Picture& p) {
+// A paletted PNG of bits per pixel written row by row, each row's packed
+// bytes from rowAt(y).
+inline bool StreamPng(const fs::path& path, uint32_t w, uint32_t h, int bits, bool interlaced,
+                      const std::vector<png_color>& colours,
+                      const std::function<const uint8_t*(uint32_t y)>& rowAt) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -130,17 +135,33 @@ inline bool WritePalettePng(const fs::path& path, const Picture& p) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, p.w, p.h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> colours(256);
-    for (int i = 0; i < 256; ++i)
-        colours[i] = png_color{p.palette[3 * i], p.palette[3 * i + 1], p.palette[3 * i + 2]};
-    png_set_PLTE(png, info, colours.data(), 256);
+    png_set_compression_level(png, 1);  // big fixtures stay quick to make
+    png_set_IHDR(png, info, w, h, bits, PNG_COLOR_TYPE_PALETTE,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours.data(), int(colours.size()));
     png_write_info(png, info);
-    for (int y = 0; y < p.h; ++y) png_write_row(png, p.index.data() + size_t(y) * p.w);
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < h; ++y) png_write_row(png, const_cast<uint8_t*>(rowAt(y)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
+}
+
+// count distinct colours, each a multiple of 4 (so the DAC's 6 bits hold it).
+inline std::vector<png_color> TestColours(size_t count) {
+    std::vector<png_color> colours(count);
+    for (size_t i = 0; i < count; ++i) colours[i] = png_color{uint8_t(i * 4), uint8_t(252 - i * 4), uint8_t(i * 28)};
+    return colours;
+}
+
+inline bool WritePalettePng(const fs::path& path, const Picture& p) {
+    std::vector<png_color> colours(256);
+    for (int i = 0; i < 256; ++i)
+        colours[i] = png_color{p.palette[3 * i], p.palette[3 * i + 1], p.palette[3 * i + 2]};
+    return StreamPng(path, uint32_t(p.w), uint32_t(p.h), 8, false, colours,
+                     [&](uint32_t y) { return p.index.data() + size_t(y) * p.w; });
 }
 
 // An 8-bit paletted PNG's indices and palette; false for anything else.
