@@ -621,3 +621,72 @@ TEST_F(PcxCodec, SaveRefusesNamesThatCannotBeFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of a saved file as stored, fill bytes included: every run spelt
+// out, read by the format's rule alone.
+Bytes StoredRows(const Bytes& file) {
+    const PcxHeader h = DecodePcxHeader(file.data());
+    const size_t want = size_t(h.bytesPerLine) * (h.yMax - h.yMin + 1);
+    Bytes rows;
+    for (size_t i = kData; i + kPcxTrailerSize < file.size() && rows.size() < want; ++i) {
+        if (file[i] >= 0xC0) {
+            rows.insert(rows.end(), file[i] & 0x3F, file[i + 1]);
+            ++i;
+        } else {
+            rows.push_back(file[i]);
+        }
+    }
+    return rows;
+}
+
+// An odd width gets one fill byte a row: the screen pixel right of the area,
+// as the rows are read, but 0 where the area ends at the right edge, not the
+// next row's first pixel.
+TEST_F(PcxCodec, FillByteOfOddWidths) {
+    for (int i = 0; i < 64000; ++i) Video()[i] = uint8_t(1 + i % 251);
+    struct Case { int16_t x1, y1, x2, y2; bool atEdge; };
+    for (Case c : {Case{1, 0, 319, 199, true}, Case{319, 5, 319, 9, true}, Case{101, 7, 319, 7, true},
+                   Case{0, 0, 318, 3, false}, Case{5, 2, 9, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+        ASSERT_EQ(PcxSaveFile("ODD.PCX", c.x1, c.y1, c.x2, c.y2, 0), 0);
+        const Bytes file = Get("ODD.PCX");
+        const int width = c.x2 - c.x1 + 1, bpl = width + 1;
+        ASSERT_EQ(DecodePcxHeader(file.data()).bytesPerLine, bpl);
+        const Bytes rows = StoredRows(file);
+        ASSERT_EQ(rows.size(), size_t(bpl) * (c.y2 - c.y1 + 1));
+        for (int y = c.y1; y <= c.y2; ++y) {
+            const uint8_t* stored = rows.data() + size_t(y - c.y1) * bpl;
+            ASSERT_EQ(Bytes(stored, stored + width), Bytes(Video() + y * 320 + c.x1, Video() + y * 320 + c.x2 + 1));
+            ASSERT_EQ(stored[width], c.atEdge ? 0 : Video()[y * 320 + c.x2 + 1]) << "row " << y;
+        }
+    }
+}
+
+// Many saves in one run, each through its own temporary name beside the
+// target, some of those names already taken: every save lands whole under
+// its own name and leaves nothing else behind.
+TEST_F(PcxCodec, ManySavesInOneRun) {
+    std::vector<std::string> expected;
+    for (int n = 0; n < 0x14; n += 3) {  // a kill's leftovers in some of the names
+        char name[16];
+        std::snprintf(name, sizeof name, "CPSV%04X.$$$", n);
+        Put(name, {1});
+        expected.push_back(name);
+    }
+    for (int save = 0; save < 40; ++save) {
+        const std::string name = "P" + std::to_string(save % 25) + ".PCX";
+        Bytes px = RandomBytes(64000, uint32_t(save));
+        std::memcpy(Video(), px.data(), 64000);
+        ASSERT_EQ(PcxSaveFile(name, 0, 0, 319, 199, 0), 0) << "save " << save;
+        std::memset(Video(), 0, 64000);
+        ASSERT_EQ(PcxDisplayFile(name, 0, 0, 0), 0) << "save " << save;
+        ASSERT_EQ(Canvas(), px) << "save " << save;
+        if (save < 25) expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(), expected);
+}
+
+}  // namespace
