@@ -1,23 +1,38 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`. Both say one line
+# when nothing changed.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# The Debian package's build folder and its .deb files.
+DEB_DIR ?= build-deb
+# Make's folder messages would repeat for every target CMake builds.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build run test test-asan bench fuzz clean install package web serve-web
+.PHONY: deps deps-run configure build build-run run test test-asan bench fuzz clean install package web serve-web
+
+# What building and running need; `deps` adds what the tests, benchmarks and the package need.
+deps-run:
+	@bash scripts/install-deps.sh run
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh all
 
-build: deps
+configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The window's program and nothing else.
+build-run: deps-run configure
+	@bash scripts/quiet-build.sh $(BUILD) $(JOBS) chromapad
+
+build: deps configure
+	@bash scripts/quiet-build.sh $(BUILD) $(JOBS)
+
+run: build-run
 	@$(BUILD)/chromapad
 
 # The tests include the web page's, in a real browser: the page is built first.
 test: build web
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@bash scripts/quiet-test.sh $(BUILD) $(JOBS)
 
 # The web page in build-web/ (emscripten; its node needs Debian's modules).
 WEB_BUILD ?= build-web
@@ -26,7 +41,7 @@ export NODE_PATH ?= /usr/share/nodejs
 
 web: deps
 	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(WEB_BUILD) -j $(JOBS)
+	@bash scripts/quiet-build.sh $(WEB_BUILD) $(JOBS)
 
 serve-web: web
 	@echo "Chromapad in a web page: http://127.0.0.1:$(WEB_PORT)/chromapad.html (Ctrl-C ends the server)"
@@ -35,22 +50,24 @@ serve-web: web
 # The whole test suite again, built with AddressSanitizer and UBSan.
 test-asan: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHROMAPAD_SANITIZE=ON -DCHROMAPAD_BENCH=OFF >/dev/null
-	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
+	@bash scripts/quiet-build.sh build-asan $(JOBS)
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 bash scripts/quiet-test.sh build-asan $(JOBS)
 
 fuzz: deps
 	@bash scripts/fuzz.sh
 
-# Programs, data, desktop entry, icons and man pages under $(PREFIX) (DESTDIR is honoured).
+# Programs, data, desktop entry, icons, man pages and documentation under
+# $(PREFIX) (DESTDIR is honoured).
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# The Debian package, $(BUILD)/chromapad_VERSION_ARCH.deb.
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# The Debian package with debhelper: $(DEB_DIR)/chromapad_VERSION_ARCH.deb and
+# its -dbgsym package. The tests are `make test`'s, so the package build skips them.
+package: deps
+	@bash scripts/build-package.sh $(DEB_DIR) $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do $$b; done
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(DEB_DIR)

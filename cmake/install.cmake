@@ -1,5 +1,6 @@
-# Installing and packaging: programs in bin/, data in share/chromapad/, the
-# desktop entry, its icon in the hicolor theme and a man page per program.
+# Installing: programs in bin/, data in share/chromapad/, the desktop entry,
+# its AppStream metainfo, its icon in the hicolor theme, a man page per program
+# and the documentation. The Debian package (debian/) installs through this.
 # The programs find their data from their own place (PREFIX/bin -> PREFIX/share),
 # so nothing of the build tree is compiled into them.
 include(GNUInstallDirs)
@@ -29,9 +30,13 @@ list(REMOVE_ITEM CHROMAPAD_INSTALLED ${CHROMAPAD_GENERATORS})
 install(TARGETS ${CHROMAPAD_INSTALLED} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/chromapad)
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/chromapad.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/desktop/org.chromapad.chromapad.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/doc DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The icon, drawn by our own generator at the theme's sizes.
-set(CHROMAPAD_ICON_SIZES 48 128 256)
+set(CHROMAPAD_ICON_SIZES 16 24 32 48 64 128 256 512)
 set(icon_files)
 foreach(size ${CHROMAPAD_ICON_SIZES})
   list(APPEND icon_files ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/chromapad.png)
@@ -42,43 +47,23 @@ add_custom_command(OUTPUT ${icon_files}
 add_custom_target(chromapad_icons ALL DEPENDS ${icon_files})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
-# A man page per installed program, from its --help and --version and the
-# sections in man/NAME.h2m.
-find_program(HELP2MAN help2man REQUIRED)
+# The man pages, written by hand in man/NAME.1; the release is filled in.
 set(man_pages)
 foreach(name ${CHROMAPAD_INSTALLED})
-  set(page ${CMAKE_BINARY_DIR}/man/${name}.1)
-  set(include_file ${CMAKE_SOURCE_DIR}/man/${name}.h2m)
-  set(include_args)
-  if(EXISTS ${include_file})
-    set(include_args --include=${include_file})
+  set(source ${CMAKE_SOURCE_DIR}/man/${name}.1)
+  if(NOT EXISTS ${source})
+    message(FATAL_ERROR "man/${name}.1 is missing: every installed program has its page")
   endif()
+  set(page ${CMAKE_BINARY_DIR}/man/${name}.1)
   add_custom_command(OUTPUT ${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${HELP2MAN} --no-info --section=1 ${include_args} --output=${page} $<TARGET_FILE:${name}>
+    COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${page} -DVERSION=${PROJECT_VERSION}
+            -P ${CMAKE_SOURCE_DIR}/cmake/man_page.cmake
     COMMAND gzip -9nf ${page}
-    DEPENDS ${name} ${include_file} COMMENT "Man page of ${name}")
+    DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/man_page.cmake COMMENT "Man page of ${name}")
   list(APPEND man_pages ${page}.gz)
 endforeach()
 add_custom_target(chromapad_man ALL DEPENDS ${man_pages})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-# make package: a Debian package whose library dependencies are computed from
-# the programs (dpkg-shlibdeps); the fonts read at run time are data packages.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME chromapad)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "paint program of the DOS era, 320 x 200 in 256 colours")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Chromapad edits one 320 x 200 picture in 256 colours with drawing tools, area edits, PCX files,\nprinting and slide shows, on an emulated PC shown in a window. chromapad-script runs it\nwithout a window from a script; chromapad-convert converts PCX and PNG pictures.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Chromapad developers <chromapad@localhost>")
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "unifont, hershey-fonts-data")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
 
 # Tests that read the version header.
 foreach(name command_line_test install_layout_test)

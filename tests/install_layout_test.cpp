@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 
-const char* const kInstalled[] = {"chromapad", "chromapad-script", "chromapad-convert"};
-const char* const kGenerators[] = {"chromapad-cursors", "chromapad-icon"};
+const char* const kInstalled[] = {"chromapad", "chromapad-script", "chromapad-convert", "chromapad-preview"};
+const char* const kGenerators[] = {"chromapad-cursors", "chromapad-demo-data", "chromapad-icon", "chromapad-printers"};
 const char* const kFonts[] = {"rowmant.jhf", "rowmans.jhf", "futural.jhf", "gothiceng.jhf"};
 
 std::string Slurp(const fs::path& file) {
@@ -89,7 +89,7 @@ TEST_F(InstallLayout, DesktopEntryIsValidAndNamesTheIcon) {
 // The hicolor theme's icons: square RGBA pictures of their size, clear at the
 // corners (a rounded tile) and opaque in the middle.
 TEST_F(InstallLayout, IconAtEachSize) {
-    for (int size : {48, 128, 256}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string side = std::to_string(size);
         const fs::path file = prefix_ / "share/icons/hicolor" / (side + "x" + side) / "apps/chromapad.png";
         SCOPED_TRACE(file.string());
@@ -135,7 +135,49 @@ TEST_F(InstallLayout, ManPageForEachProgram) {
         EXPECT_NE(r.out.find("\\-\\-help"), std::string::npos) << name;
         // Nothing of this build's folders in what a reader of an installed page sees.
         EXPECT_EQ(r.out.find(CHROMAPAD_SOURCE_DIR), std::string::npos) << name;
+        // Every page names the other installed programs under SEE ALSO.
+        const size_t seeAlso = r.out.find(".SH SEE ALSO");
+        ASSERT_NE(seeAlso, std::string::npos) << name;
+        for (const std::string& other : programs) {
+            if (other == name) continue;
+            std::string quoted;
+            for (char c : other) quoted += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(r.out.find(".BR " + quoted + " (1)", seeAlso), std::string::npos) << name << " " << other;
+        }
+        // groff formats it without a warning (what lintian checks too).
+        if (RunCommand("command -v man", work_.Dir()).status == 0) {
+            auto warnings = RunCommand("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " +
+                                           ShellQuote(page.string()) + " 2>&1 >/dev/null",
+                                       work_.Dir());
+            EXPECT_EQ(warnings.out, "") << name;
+        }
     }
+}
+
+// The program's own page covers what a user needs: the menus, the mouse and
+// keyboard, the tools, files, environment and exit status.
+TEST_F(InstallLayout, ChromapadPageHasItsSections) {
+    auto r = RunCommand("gzip -dc " + ShellQuote((prefix_ / "share/man/man1/chromapad.1.gz").string()), work_.Dir());
+    ASSERT_EQ(r.status, 0);
+    for (const char* section : {".SH SYNOPSIS", ".SH DESCRIPTION", ".SH MENUS", ".SH MOUSE AND KEYBOARD", ".SH TOOLS",
+                                ".SH FILES", ".SH ENVIRONMENT", ".SH EXIT STATUS", ".SH SEE ALSO"})
+        EXPECT_NE(r.out.find(section), std::string::npos) << section;
+    for (const char* entry : {"saveAs", "scaleXy", "font_scalE", "duppOint", "wideLine", "cartooN", "lpt1.prn",
+                              "chromapad\\-rescue.pcx", "CHROMAPAD_DATA_DIR", "XDG_STATE_HOME"})
+        EXPECT_NE(r.out.find(entry), std::string::npos) << entry;
+}
+
+// The documentation and the AppStream metainfo, which appstreamcli accepts.
+TEST_F(InstallLayout, DocumentationAndMetainfo) {
+    const fs::path doc = prefix_ / "share/doc/chromapad";
+    for (const char* file : {"README.md", "doc/internals.md", "doc/performance.md", "doc/pictures/drawing.png"})
+        EXPECT_TRUE(fs::is_regular_file(doc / file)) << file;
+    EXPECT_EQ(Slurp(doc / "README.md"), Slurp(fs::path(CHROMAPAD_SOURCE_DIR) / "README.md"));
+    const fs::path metainfo = prefix_ / "share/metainfo/org.chromapad.chromapad.metainfo.xml";
+    ASSERT_TRUE(fs::is_regular_file(metainfo));
+    if (RunCommand("command -v appstreamcli", work_.Dir()).status != 0) GTEST_SKIP() << "needs appstreamcli";
+    auto r = RunCommand("appstreamcli validate --no-net " + ShellQuote(metainfo.string()), work_.Dir());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/icon/icon.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -249,6 +251,33 @@ TEST_F(ChromapadWindow, SignalsEndTheProgramAtOnce) {
         EXPECT_EQ(WaitExit(app_, 5000), 128 + number) << number;
         app_ = -1;
     }
+}
+
+// The window manager's icon property holds the desktop icon's drawing: 64 x 64
+// pixels as ARGB words, read back with xprop.
+TEST_F(ChromapadWindow, WindowCarriesTheIcon) {
+    Start();
+    const std::string text = X("xprop -id " + window_ + " -notype -f _NET_WM_ICON 32c _NET_WM_ICON");
+    const size_t equals = text.find('=');
+    ASSERT_NE(equals, std::string::npos) << text;
+    std::vector<uint32_t> values;
+    std::istringstream list(text.substr(equals + 1));
+    for (std::string item; std::getline(list, item, ',');) values.push_back(uint32_t(std::stoul(item)));
+    ASSERT_GE(values.size(), 2u);
+    ASSERT_EQ(values[0], 64u);
+    ASSERT_EQ(values[1], 64u);
+    ASSERT_EQ(values.size(), 2u + 64 * 64);
+    const std::vector<uint8_t> rgba = icon::DrawRgba(64);
+    int differing = 0;
+    for (size_t i = 0; i < 64 * 64; ++i) {
+        const uint8_t* p = &rgba[i * 4];
+        const uint32_t argb = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        if (values[2 + i] != argb) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    kill(app_, SIGTERM);
+    EXPECT_EQ(WaitExit(app_, 5000), 128 + SIGTERM);
+    app_ = -1;
 }
 
 class ChromapadWindowing : public ChromapadWindow {

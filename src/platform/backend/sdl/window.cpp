@@ -16,6 +16,7 @@
 #include "platform/backend/sdl/scaler.h"
 #include "platform/backend/sdl/speaker.h"
 #include "platform/machine/delay_chain.h"
+#include "platform/icon/icon.h"
 #include "platform/machine/screen.h"
 
 namespace sdl {
@@ -430,6 +431,17 @@ void EchoTextScreen() {
     std::fflush(stdout);
 }
 
+// The desktop's icon drawing, at a size window managers scale down well.
+void SetWindowIcon(SDL_Window* window) {
+    constexpr int kSize = 64;
+    std::vector<uint8_t> rgba = icon::DrawRgba(kSize);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kSize, kSize, 32, kSize * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;  // the window simply goes without
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 int RunInWindow(const machine::Settings& settings, const std::function<void()>& program,
@@ -470,6 +482,7 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
         return kNoWindow;
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
+    SetWindowIcon(window);
     SDL_ShowCursor(SDL_DISABLE);
     OpenSpeaker();
     CatchLostDisplay();
