@@ -120,6 +120,72 @@ TEST(PcxRescue, OpenMenusAreNotInThePicture) {
     EXPECT_TRUE(run.Bytes("after.raw") == run.Bytes("menu.raw"));
 }
 
+// Killed while a command shows something over the picture (a magnified view,
+// a preview, a floating piece, a rubber band, turned colours, a slide show),
+// the file holds the picture as it will be once that is gone, in the working
+// colours: the picture as drawn, before the command.
+TEST(PcxRescue, WhatACommandShowsOverThePictureIsNotInIt) {
+    struct Case {
+        const char* what;
+        std::string setup;    // after the circle, at the menu bar
+        std::string overlay;  // from the menu bar into the state the signal finds
+    };
+    const std::string copyPiece = "key E\nkey P\nkey Enter\nwait 50\nmove 50 80\nwait 5\npress left\nwait 5\n"
+                                  "move 100 120\nwait 5\nrelease left\nwait 50\nkey y\nwait 50\n";
+    const std::string zoom = "key R\nkey M\nkey Enter\nwait 50\nclick left 100 100\nwait 100\n";
+    const std::string paintCell = "move 200 150\nwait 5\npress left\nwait 20\nrelease left\nwait 50\n";
+    const std::string show = "key R\nkey N\nkey Enter\nwait 50\ntype \"show.lst\\n\"\nwait 30\ntype \"0\\n\"\nwait 500\n";
+    auto drag = [](const std::string& menu) {
+        return menu + "wait 50\nmove 60 60\nwait 5\npress left\nwait 5\nmove 130 125\nwait 5\nmove 140 130\nwait 50\n";
+    };
+    const Case cases[] = {
+        {"zoom view", "", zoom},
+        {"zoom view, a cell painted", "", zoom + paintCell},
+        {"zoom view's Image OK?", "", zoom + paintCell + "click right\nwait 100\n"},
+        {"cyclE", "", "key R\nkey E\nkey Enter\nwait 400\n"},
+        {"cyclE in the grey view", "key R\nkey G\nkey Enter\nwait 600\n", "key R\nkey E\nkey Enter\nwait 400\n"},
+        {"cartooN", "", show},
+        {"cartooN's message box", "", "key R\nkey N\nkey Enter\nwait 50\ntype \"gone.lst\\n\"\nwait 30\ntype \"0\\n\"\nwait 300\n"},
+        {"Horizon's preview", copyPiece, "key E\nkey H\nkey Enter\nwait 100\n"},
+        {"Rotate's preview", copyPiece, "key E\nkey R\nkey Enter\nwait 100\n"},
+        {"scaleXy's preview", copyPiece,
+         "key E\nkey X\nkey Enter\nwait 50\ntype \"2\"\nkey Enter\nwait 20\ntype \"1.5\"\nkey Enter\nwait 100\n"},
+        {"paSte's floating piece", copyPiece, "key E\nkey S\nkey Enter\nwait 50\nmove 200 150\nwait 50\n"},
+        {"Rectangle's band", "", drag("key D\nkey R\nkey Enter\n")},
+        {"Line's band", "", drag("key D\nkey L\nkey Enter\n")},
+        {"Circle's band", "", drag("key C\nkey C\nkey Enter\n")},
+        {"coPy's band", "", drag("key E\nkey P\nkey Enter\n")},
+        {"coPy's band and question", "", drag("key E\nkey P\nkey Enter\n") + "release left\nwait 50\n"},
+        {"a band over the zoom view", "", zoom + "key Space\nwait 100\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ScriptRun run;
+        pcxtest::Bytes picture = pcxtest::FileBytes(pcxtest::Header(320, 200),
+                                                    pcxtest::EncodePairs(pcxtest::RandomBytes(64000, 7)));
+        pcxtest::AppendTrailer(picture, 0x0C, pcxtest::DistinctPalette());
+        pcxtest::WriteHostFile(run.Dir() / "pic.pcx", picture);
+        run.WriteFile("show.lst", "pic.pcx\r\n");
+        run.WriteFile("gone.lst", "gone.pcx\r\n");
+        const std::string script = kCircle + "vram before.raw\nclick right\nwait 100\n" + c.setup + "dac set.dac\n" +
+                                   c.overlay + "vram shown.raw\ndac shown.dac\n" + kForever;
+        Played p = PlayAndSignal(run, script, "shown.dac", 768, {SIGTERM});
+        EXPECT_EQ(p.status, 128 + SIGTERM) << p.err;
+        const Bytes before = run.Bytes("before.raw"), colours = run.Bytes("set.dac");
+        EXPECT_TRUE(run.Bytes("shown.raw") != before || run.Bytes("shown.dac") != colours)
+            << "the command showed nothing over the picture";
+        Bytes pixels, palette;
+        if (before.size() != 64000 || !Decode(run.Dir(), "chromapad-rescue.pcx", pixels, palette)) {
+            ADD_FAILURE() << "no picture before, or none rescued: " << p.err;
+            continue;
+        }
+        int differ = 0;
+        for (size_t i = 0; i < before.size(); ++i) differ += pixels[i] != before[i];
+        EXPECT_EQ(differ, 0) << "pixels not of the picture";
+        EXPECT_TRUE(palette == colours) << "not the working colours";
+    }
+}
+
 // Nothing to keep: the title screen (text mode), or an empty canvas under the
 // menu bar. The status and the player's line stay as they were.
 TEST(PcxRescue, NoPictureNoFile) {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "canvas/overlay.h"
 #include "edit/clipboard.h"
 #include "support/shell_support.h"
 #include "tools/tools.h"
@@ -449,6 +450,7 @@ void ExpectCleanEnd(const SoakResult& s, const std::string& what) {
             std::cerr << "  " << r.trace[i] << '\n';
     EXPECT_TRUE(shell::BarShown) << what;
     EXPECT_EQ(r.areasLeft, 1) << what << ": only the bar stays saved";
+    EXPECT_EQ(canvas::OverlayCount(), 0) << what << ": a command left its overlay registered";
     EXPECT_EQ(r.memAvail + s.clipHeld, s.memAtLoop) << what << ": the heap did not come back";
     EXPECT_TRUE(s.tailClear) << what << ": written past the canvas";
     EXPECT_FALSE(s.stray) << what << ": written past the canvas during the run";

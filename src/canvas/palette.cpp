@@ -70,6 +70,11 @@ void ReadDacPalette(Palette& palette) {
     }
 }
 
+void WritePalette(const Palette& palette) {
+    machine::PortOut8(kDacWriteIndex, 0);
+    for (const PaletteEntry& e : palette.entry) WriteEntry(e);
+}
+
 int16_t WritePaletteSlow(const Palette& palette) {
     WaitVerticalRetrace();
     machine::PortOut8(kDacWriteIndex, 0);

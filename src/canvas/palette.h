@@ -45,6 +45,8 @@ uint8_t Luminance(uint8_t red, uint8_t green, uint8_t blue);
 void WaitVerticalRetrace();
 // All 256 DAC entries into palette, with their luminance.
 void ReadDacPalette(Palette& palette);
+// Writes palette to the DAC at once.
+void WritePalette(const Palette& palette);
 // Writes palette to the DAC with a 1 ms pause per entry (a visible sweep).
 // Returns the colour for the toolkit's panels, NearestColour(32, 32, 32),
 // which the caller hands to the toolkit.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "canvas/overlay.h"
 #include "canvas/palette.h"
 #include "devices/pointer.h"
 #include "devices/shared_types.h"
@@ -59,11 +60,15 @@ void FlipInvertCommand(int16_t kind) {
     devices::HidePointer();
     TransformInPlace(c.clipImage, kind);
     tools::ShowPiece(tools::Point16{c.clipX, c.clipY}, c.clipWidth, c.clipHeight, c.clipImage, c.clipBack);
-    devices::ShowPointer();
-    const bool yes = ui::AskYesNo("Image OK?");
-    devices::HidePointer();
-    if (!yes) TransformInPlace(c.clipImage, kind);
-    devices::WaitAllReleased();
+    {
+        const canvas::SavedBack under{c.clipX, c.clipY, c.clipBack};
+        const canvas::OverlayGuard preview(canvas::TakeOffSavedBack, &under);
+        devices::ShowPointer();
+        const bool yes = ui::AskYesNo("Image OK?");
+        devices::HidePointer();
+        if (!yes) TransformInPlace(c.clipImage, kind);
+        devices::WaitAllReleased();
+    }
     graph::PutImage(c.clipX, c.clipY, c.clipBack, graph::CopyPut);
     devices::ShowPointer();
 }
@@ -104,9 +109,14 @@ void RotatePiece(int16_t x, int16_t y, int16_t w, int16_t h) {
     for (int32_t j = 0; j <= w; ++j)
         for (int32_t k = 0; k <= h; ++k) Px(turned, h - k, j) = Px(c.clipImage, j, k);
     tools::ShowPiece(tools::Point16{x, y}, h, w, turned, c.clipBack);
-    devices::ShowPointer();
-    const bool kept = devices::DemoFlag || ui::AskYesNo("Rotated Ok?");
-    devices::HidePointer();
+    bool kept = false;
+    {
+        const canvas::SavedBack under{x, y, c.clipBack};
+        const canvas::OverlayGuard preview(canvas::TakeOffSavedBack, &under);
+        devices::ShowPointer();
+        kept = devices::DemoFlag || ui::AskYesNo("Rotated Ok?");
+        devices::HidePointer();
+    }
     if (kept) {
         std::swap(c.clipWidth, c.clipHeight);
         std::memcpy(c.clipImage, turned, static_cast<size_t>(turnedBytes));
@@ -205,11 +215,15 @@ void ScaleCommand(double& sx, double& sy) {
     HorizontalPass(work, oldW, newW, oldH, sx);
     VerticalPass(work, newW, oldH, newH, sy);
     graph::PutImage(c.clipX, c.clipY, work, graph::CopyPut);
-    devices::ShowPointer();
     bool yes = false;
-    if (demo) machine::Delay(canvas::FrameDelay / 4);
-    else yes = ui::AskYesNo("Image OK?");
-    devices::HidePointer();
+    {
+        const canvas::SavedBack under{c.clipX, c.clipY, back};
+        const canvas::OverlayGuard preview(canvas::TakeOffSavedBack, &under);
+        devices::ShowPointer();
+        if (demo) machine::Delay(canvas::FrameDelay / 4);
+        else yes = ui::AskYesNo("Image OK?");
+        devices::HidePointer();
+    }
     graph::PutImage(c.clipX, c.clipY, back, graph::CopyPut);
     if (yes) {
         CropImage(work, newW + 1, newH + 1);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "canvas/canvas.h"
+#include "canvas/overlay.h"
 #include "devices/mouse.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
@@ -58,6 +59,7 @@ void PaintCells(int16_t f, int16_t w, int16_t h) {
 
 // Puts the screen copy back and frees it.
 void RestoreScreen(uint8_t* copy) {
+    canvas::RemoveOverlay(copy);
     std::memcpy(canvas::Canvas(), copy, canvas::kCanvasBytes);
     machine::FreeMem(copy, canvas::kCanvasBytes);
 }
@@ -99,6 +101,8 @@ void ZoomCommand(int16_t f) {
     auto* copy = static_cast<uint8_t*>(machine::GetMem(canvas::kCanvasBytes));
     devices::HidePointer();
     std::memcpy(copy, canvas::Canvas(), canvas::kCanvasBytes);
+    // The view covers the whole picture until the copy goes back.
+    canvas::AddOverlay(canvas::TakeOffScreenCopy, copy);
     devices::ShowPointer();
     tools::Point16 o{0, 0};
     do {
@@ -131,7 +135,14 @@ void ZoomCommand(int16_t f) {
     RestoreScreen(copy);
     tools::ShowPiece(o, w, h, edited, earlier);
     devices::ShowPointer();
-    if (!ui::AskYesNo("Image OK?")) {
+    bool kept = false;
+    {
+        // Until the answer the edits are only shown.
+        const canvas::SavedBack under{o.x, o.y, earlier};
+        const canvas::OverlayGuard shown(canvas::TakeOffSavedBack, &under);
+        kept = ui::AskYesNo("Image OK?");
+    }
+    if (!kept) {
         devices::HidePointer();
         graph::PutImage(o.x, o.y, earlier, graph::CopyPut);
         devices::ShowPointer();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "canvas/overlay.h"
 #include "pcx/pcx_codec.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
@@ -65,9 +66,12 @@ std::string RescuePicture() {
     if (!InGraphicsMode()) return {};
     uint8_t* canvas = machine::Segment(machine::kVideoSegment);
     std::memcpy(screenAsLeft, canvas, sizeof screenAsLeft);
-    // The picture under the menu bar and any open box, as Save sees it.
+    // The picture under the menu bar and any open box, as Save sees it, and
+    // under what a command shows over it, in the working colours.
     ui::CloseAllAreas();
+    canvas::TakeOffOverlays();
     std::string line = AllBackground(canvas) ? std::string() : SaveUnderFreeName();
+    canvas::PutOverlaysBack();
     std::memcpy(canvas, screenAsLeft, sizeof screenAsLeft);
     return line;
 }

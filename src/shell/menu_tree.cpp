@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "canvas/overlay.h"
 #include "canvas/palette.h"
 #include "devices/input.h"
 #include "devices/mouse.h"
@@ -48,6 +49,13 @@ void GreyToggle() {
     ui::SetItemText(ScreenMenu, 7, turnGreyOn ? kColourCaption : kGreyCaption);
 }
 
+// The colours cycling comes back to, for a rescue while they turn: the
+// working ones, grey in the grey view.
+void ShowCycledColoursBack(const void*) {
+    if (ui::ItemText(ScreenMenu, 7) != kGreyCaption) static_cast<void>(canvas::WriteGreyPalette(*canvas::WorkingPalette));
+    else canvas::WritePalette(*canvas::WorkingPalette);
+}
+
 // scReen item 8: the working colours turn through entries 1 to 254, 20 ms a
 // step as in the demo, until a key (read and dropped) or a mouse button; then
 // they are shown as before (in grey when the grey view is on).
@@ -55,6 +63,7 @@ void CycleColours() {
     devices::WaitRelease(1);
     ui::CloseTopArea(statusWord);  // the pull-down
     ui::CloseTopArea(statusWord);  // and the bar: the whole picture turns
+    const canvas::OverlayGuard turned(ShowCycledColoursBack, &ScreenMenu);
     canvas::CyclePalette(*canvas::WorkingPalette, 1, 254, 20, [] {
         devices::ReadMouseState();
         return devices::MouseButtons != 0;

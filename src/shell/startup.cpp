@@ -32,6 +32,7 @@
 #include "pcx/rescue.h"
 #include "print/definitions_print.h"
 #include "print/laserjet.h"
+#include "canvas/overlay.h"
 #include "canvas/palette.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
@@ -57,6 +58,7 @@ void InitUnits() {
     graph::InitGraphLibrary();
     canvas::InitCanvas();
     canvas::InitPalettes();
+    canvas::InitOverlays();
     // mouse layer: show counter 0; the toolkit's input, pointer, EMS and records
     devices::InitMouseLayer();
     devices::InitInput();

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "canvas/canvas.h"
+#include "canvas/overlay.h"
 #include "canvas/palette.h"
 #include "devices/pointer.h"
 #include "devices/shared_types.h"
+#include "edit/undo_buffer.h"
 #include "pcx/load_save.h"
 #include "platform/machine/machine.h"
 #include "show/cartoon.h"
@@ -120,6 +122,11 @@ bool OnePass(ControlFile& f, uint16_t pause) {
     return true;
 }
 
+void RescueThePictureBeforeTheShow(const void*) {
+    std::memcpy(canvas::Canvas(), edit::UndoBuffer, canvas::kCanvasBytes);
+    canvas::WritePalette(*canvas::WorkingPalette);
+}
+
 }  // namespace
 
 void InitSlideShow() {
@@ -143,11 +150,15 @@ void SlideShow() {
     }
     // Pictures are drawn straight into the canvas: keep the pointer off it.
     devices::HidePointer();
+    // While the frames are up a rescue keeps the picture they replaced (the
+    // undo copy; the demo has none), in the working colours.
+    if (!devices::DemoFlag) canvas::AddOverlay(RescueThePictureBeforeTheShow, &CartoonListName);
     ControlFile file;
     if (!CartoonListName.empty() && machine::DosOpen(CartoonListName, machine::kOpenRead, file.handle) == 0) {
         while (OnePass(file, pause) && !machine::KeyPressed() && !devices::DemoFlag) Rewind(file);
         machine::DosClose(file.handle);
     }
+    canvas::RemoveOverlay(&CartoonListName);
     pcx::SlideShowRunning = false;
     std::memset(canvas::Canvas(), 0, canvas::kCanvasBytes);
     ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::WorkingPalette);

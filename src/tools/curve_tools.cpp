@@ -29,12 +29,7 @@ void EllipseBand(Point16 a, Point16 b) {
 // The circle rubber band from pointA; leaves its radii in CircleRadii.
 void DragCircle() {
     StartDrag();
-    if (FollowDrag(CircleBand)) {
-        devices::HidePointer();
-        graph::SetWriteMode(graph::XORPut);
-        PolyEllipse(Points.pointA.x, Points.pointA.y, Tools.radiusX, Tools.radiusY);
-        devices::ShowPointer();
-    }
+    if (FollowDrag(CircleBand)) XorOutline(CircleBand, Points.pointA, Points.pointB);
 }
 
 }  // namespace

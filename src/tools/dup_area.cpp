@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "canvas/overlay.h"
 #include "devices/input.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
@@ -36,6 +37,14 @@ void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
     devices::PlacePointer(corner.x, corner.y);
     devices::HidePointer();
     graph::GetImage(corner.x, corner.y, machine::Wrap16(corner.x + w), machine::Wrap16(corner.y + h), back);
+    // The floating piece covers back at pointA; stamped copies are the picture.
+    canvas::SavedBack under{corner.x, corner.y, back};
+    const canvas::OverlayGuard floating(canvas::TakeOffSavedBack, &under);
+    auto floatTo = [&](Point16 p) {
+        Points.pointA = p;
+        under.x = p.x;
+        under.y = p.y;
+    };
     devices::ShowPointer();
     for (;;) {
         Poll();
@@ -45,7 +54,7 @@ void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
             devices::HidePointer();
             if (!SamePoint(p, Points.pointA)) {
                 graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
-                Points.pointA = p;
+                floatTo(p);
             }
             Stamp(p, w, h, piece, back);
             devices::ShowPointer();
@@ -54,8 +63,8 @@ void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
             devices::HidePointer();
             graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
             ShowPiece(p, w, h, piece, back);
+            floatTo(p);
             devices::ShowPointer();
-            Points.pointA = p;
         }
         if (Cancelled()) break;
     }

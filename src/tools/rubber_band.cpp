@@ -1,5 +1,6 @@
 // The rubber-band tools of the Draw menu: Line (and arrows, wide lines),
 // Rectangle, the three-point figures, Pyramid and polyGon.
+#include "canvas/overlay.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "shell/draw_state.h"
@@ -13,7 +14,36 @@ namespace {
 
 void LineOutline(Point16 a, Point16 b) { graph::Line(a.x, a.y, b.x, b.y); }
 
+// The band as the screen shows it, from a drag's first move until it is
+// erased: outline(a, a) and outline(a, b) in XOR, in colour and lineSettings.
+// While it is up a rescue of the picture draws both again, which takes it off.
+struct ShownBand {
+    Outline outline = nullptr;  // no band shown
+    Point16 a{0, 0}, b{0, 0};
+    uint16_t colour = 0;
+    graph::LineSettingsType lineSettings{};
+};
+ShownBand band;
+
+void TakeOffBand(const void*) {
+    graph::LineSettingsType current{};
+    graph::GetLineSettings(current);
+    const graph::LineSettingsType& drawn = band.lineSettings;
+    graph::SetLineStyle(uint16_t(drawn.lineStyle), drawn.pattern, uint16_t(drawn.thickness));
+    graph::SetWriteMode(graph::XORPut);
+    graph::SetColor(band.colour);
+    band.outline(band.a, band.b);
+    band.outline(band.a, band.a);
+    graph::SetLineStyle(uint16_t(current.lineStyle), current.pattern, uint16_t(current.thickness));
+}
+
 }  // namespace
+
+void ForgetBand() {
+    if (band.outline == nullptr) return;
+    canvas::RemoveOverlay(&band);
+    band.outline = nullptr;
+}
 
 void RectangleOutline(Point16 a, Point16 b) { graph::Rectangle(a.x, a.y, b.x, b.y); }
 
@@ -21,6 +51,7 @@ void XorOutline(Outline outline, Point16 a, Point16 b) {
     devices::PointerHidden hidden;
     graph::SetWriteMode(graph::XORPut);
     outline(a, b);
+    ForgetBand();
 }
 
 namespace {
@@ -32,6 +63,12 @@ void MoveBand(Outline outline, Point16 p) {
     outline(Points.pointA, Points.pointB);
     outline(Points.pointA, p);
     Points.pointB = p;
+    if (band.outline == nullptr) canvas::AddOverlay(TakeOffBand, &band);
+    band.outline = outline;
+    band.a = Points.pointA;
+    band.b = p;
+    band.colour = graph::GetColor();
+    graph::GetLineSettings(band.lineSettings);
 }
 
 }  // namespace
@@ -54,6 +91,7 @@ void EraseBoxBand(Point16 a, Point16 b) {
     graph::SetWriteMode(graph::XORPut);
     graph::Rectangle(a.x, a.y, b.x, b.y);
     graph::Rectangle(a.x, a.y, a.x, a.y);
+    ForgetBand();
 }
 
 void StartDrag() {

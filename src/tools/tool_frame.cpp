@@ -18,6 +18,7 @@ void BeginTool() {
     // A key typed while the button comes up is read into a key event by the
     // wait; it belongs to the tool, whose poll reads the keyboard itself.
     const bool keyBefore = devices::keyEvent.pressed;
+    ForgetBand();  // a band a tool left behind is part of the picture now
     devices::WaitRelease(1);
     devices::ReleaseKeyButton();  // a keyboard press never outlives its tool
     if (!keyBefore) devices::HoldKeyEvent();

@@ -1,5 +1,6 @@
 // The tools' global record and its start values.
 #include "platform/graph/graph.h"
+#include "tools/tool_poll.h"
 #include "tools/tools.h"
 
 namespace tools {
@@ -13,6 +14,7 @@ void InitTools() {
     Tools.textToolText.clear();
     graph::GetAspectRatio(Tools.xAsp, Tools.yAsp);
     SeedFillVectorBits(256);
+    ForgetBand();
 }
 
 }  // namespace tools
