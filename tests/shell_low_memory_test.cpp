@@ -66,4 +66,53 @@ TEST(LowMemoryProgram, EveryStepOfASessionWorks) {
     }
 }
 
+// The smallest heap to the byte with which the program starts.
+uint32_t SmallestHeapToTheByte() {
+    uint32_t high = SmallestHeap(), low = high - 500;  // fails, starts
+    while (high - low > 1) {
+        const uint32_t mid = (low + high) / 2;
+        testing_support::ScriptRun run;
+        const int status = run.RunBinary("heap " + std::to_string(mid) + "\nems off\nkey n\nwait 1500\nkey F\nkey Q\n"
+                                         "key Enter\nwait 50\nkey y\n");
+        (status == 203 ? low : high) = mid;
+    }
+    return high;
+}
+
+int Count(const std::vector<std::string>& events, const std::string& prefix) {
+    int n = 0;
+    for (const auto& e : events) n += e.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// From the smallest heap that starts and a few kilobytes up, a message box
+// needs no heap block of its own (Save without a name tells "Use saveAs
+// first." and the program goes on), and a file list without room for one
+// name says that memory is short, not that the existing file is not valid.
+TEST(LowMemoryProgram, MessagesAndTheFileListWithTheHeapNearlyFull) {
+    const uint32_t smallest = SmallestHeapToTheByte();
+    ASSERT_LT(smallest, 200000u);
+    int shortOfMemory = 0;
+    for (uint32_t more : {0u, 8u, 30u, 68u, 500u, 2000u, 4000u, 8000u, 12000u}) {
+        const std::string heap = "heap " + std::to_string(smallest + more) + "\nems off\n";
+        SCOPED_TRACE(heap);
+        testing_support::ScriptRun save;
+        int status = save.RunBinary(heap + "trace t.txt\nkey n\nwait 1500\nkey F\nkey S\nkey Enter\nwait 100\n"
+                                           "key Enter\nwait 100\nkey F\nkey Q\nkey Enter\nwait 50\nkey y\n");
+        EXPECT_EQ(status, 0) << save.StdErr();
+        EXPECT_EQ(Count(save.TraceEvents("t.txt"), "message \"Use saveAs first.\""), 1);
+
+        testing_support::ScriptRun load;
+        load.WriteFile("a.pcx", "not read");
+        status = load.RunBinary(heap + "trace t.txt\nkey n\nwait 1500\nkey F\nkey L\nkey Enter\nwait 100\n"
+                                       "key Enter\nwait 300\nkey Esc\nwait 100\nkey Enter\nwait 100\nkey Enter\n"
+                                       "wait 100\nkey F\nkey Q\nkey Enter\nwait 50\nkey y\n");
+        EXPECT_EQ(status, 0) << load.StdErr();
+        const auto events = load.TraceEvents("t.txt");
+        EXPECT_EQ(Count(events, "message \"*.pcx not valid.\""), 0);
+        shortOfMemory += Count(events, "message \"Not enough memory to list the files.\"");
+    }
+    EXPECT_GT(shortOfMemory, 0) << "no heap tried was short of room for the list";
+}
+
 }  // namespace

@@ -128,9 +128,12 @@ void MessageBox(std::string_view text) {
     ToolkitText toolkitText;
     if (machine::Tracing()) machine::Trace("message " + machine::TraceQuote(text));
     toolkit.screen = Rect{0, 0, graph::GetMaxX(), graph::GetMaxY()};
+    // The box's one item needs no heap block: a full heap is among what a
+    // message may have to tell.
     MenuRecord box;
+    uint8_t itemBlock[1][kItemCapacity + 1];
     int16_t status = 0;
-    NewMenu(1, box, status);
+    NewMenuOn(1, box, itemBlock, status);
     // The box is as wide as its title: a title too long for the screen is cut,
     // so that the box and its close box stay on it.
     std::string shown = FitText(text, graph::GetMaxX() - toolkit.shadowDX - 2 * scheme.marginX);
@@ -161,7 +164,6 @@ void MessageBox(std::string_view text) {
     // Title bar and box.
     RestoreAreasDownTo(before);
     devices::WaitRelease(1);
-    FreeMenu(box);
     keyEvent.pressed = false;
 }
 

@@ -28,6 +28,7 @@ namespace {
 using devices::keyEvent;
 
 constexpr const char* kSpecPrompt = "Enter file spec:   ";
+constexpr const char* kNoRoomMessage = "Not enough memory to list the files.";
 // Everything one run of the dialog draws and tracks.
 struct Dialog {
     FileList* list = nullptr;
@@ -365,7 +366,8 @@ int16_t RunDialog(FileList& l, std::string_view title, std::string_view fileSpec
     }
     BuildFileList(fileSpec, l);
     if (l.count == 0) {
-        MessageBox(std::string(fileSpec) + " not valid.");
+        // Entries there were, but no room to list one of them.
+        MessageBox(l.cut ? std::string(kNoRoomMessage) : std::string(fileSpec) + " not valid.");
         return 0;
     }
     l.visible = l.count > FileListRows ? FileListRows : l.count;

@@ -13,16 +13,11 @@ namespace {
 
 constexpr uint32_t kItemBlock = kItemCapacity + 1;
 
-}  // namespace
-
-void NewMenu(int16_t count, MenuRecord& menu, int16_t& status) {
-    if (count > kMenuItems || count < 0) {
-        status = -1;
-        return;
-    }
-    status = 0;
+// Every field of a new menu; block(i) gives item i's text block.
+template <typename Block>
+void SetUpMenu(int16_t count, MenuRecord& menu, Block block) {
     for (int16_t i = 1; i <= count; ++i) {
-        menu.items[i] = static_cast<uint8_t*>(machine::GetMem(kItemBlock));
+        menu.items[i] = block(i);
         std::memset(menu.items[i], 0, kItemBlock);
         menu.enabled[i] = true;
         menu.hotChar[i] = 0;
@@ -41,6 +36,23 @@ void NewMenu(int16_t count, MenuRecord& menu, int16_t& status) {
     menu.firstShown = 1;
     menu.lastShown = count;
     menu.title.clear();
+}
+
+bool CountFits(int16_t count, int16_t& status) {
+    status = count > kMenuItems || count < 0 ? -1 : 0;
+    return status == 0;
+}
+
+}  // namespace
+
+void NewMenu(int16_t count, MenuRecord& menu, int16_t& status) {
+    if (!CountFits(count, status)) return;
+    SetUpMenu(count, menu, [](int16_t) { return static_cast<uint8_t*>(machine::GetMem(kItemBlock)); });
+}
+
+void NewMenuOn(int16_t count, MenuRecord& menu, uint8_t (*blocks)[kItemCapacity + 1], int16_t& status) {
+    if (!CountFits(count, status)) return;
+    SetUpMenu(count, menu, [blocks](int16_t i) { return blocks[i - 1]; });
 }
 
 void FreeMenu(MenuRecord& menu) {

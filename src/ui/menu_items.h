@@ -38,6 +38,10 @@ struct MenuRecord {
 // status -1 for more than 70 items (nothing created); else one empty 81-byte
 // item block each, all enabled, shadow on, current 1.
 void NewMenu(int16_t count, MenuRecord& menu, int16_t& status);
+// The same without the heap: the item texts live in blocks the caller holds
+// (count of them, kItemCapacity + 1 bytes each), so that a box can still be
+// shown when the heap is full. Such a menu is not freed.
+void NewMenuOn(int16_t count, MenuRecord& menu, uint8_t (*blocks)[kItemCapacity + 1], int16_t& status);
 // Frees the item blocks.
 void FreeMenu(MenuRecord& menu);
 // Item i's text (cut to 80 characters), and reading it back.
