@@ -18,7 +18,7 @@ deps:
 	@bash scripts/install-deps.sh all
 
 configure:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@out=$$(cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
 # The window's program and nothing else.
 build-run: deps-run configure
@@ -31,6 +31,8 @@ run: build-run
 	@$(BUILD)/chromapad
 
 # The tests include the web page's, in a real browser: the page is built first.
+# Builds with nothing to do stay silent here: the tests' line is the summary.
+test: export QUIET_UP_TO_DATE = 1
 test: build web
 	@bash scripts/quiet-test.sh $(BUILD) $(JOBS)
 
@@ -40,7 +42,7 @@ WEB_PORT ?= 8000
 export NODE_PATH ?= /usr/share/nodejs
 
 web: deps
-	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@out=$$(emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 	@bash scripts/quiet-build.sh $(WEB_BUILD) $(JOBS)
 
 serve-web: web

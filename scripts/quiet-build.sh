@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds BUILD (all targets, or the TARGETs named) and says one line: what was
-# built, or that everything was up to date. Compiler messages and errors are
+# built, or that everything was up to date (nothing at all with
+# QUIET_UP_TO_DATE=1, for a caller that gives its own summary). Compiler messages and errors are
 # shown as they come; CMake's lines for targets that had nothing to do are not.
 #   scripts/quiet-build.sh BUILD JOBS [TARGET]...
 set -uo pipefail
@@ -17,7 +18,7 @@ status=${PIPESTATUS[0]}
 what="${*:-everything}"
 steps=$(grep -E '^\[ *[0-9]+%\] ' "$log" | grep -c -v -E '^\[ *[0-9]+%\] Built target ')
 if [ "$steps" -eq 0 ]; then
-  echo "build: $what up to date in $BUILD"
+  [ "${QUIET_UP_TO_DATE:-0}" = 1 ] || echo "build: $what up to date in $BUILD"
 else
   echo "build: $what built in $BUILD ($steps steps)"
 fi
