@@ -193,6 +193,18 @@ TEST(EditUndo, TakesBackACommandAndRedoesIt) {
     }
 }
 
+// Undo chosen from the menu closes the pull-down and the bar it was chosen
+// from: the whole screen, the bar included, is as it was before the command.
+TEST(EditUndo, FromTheMenuTheWholeScreenComesBackBarIncluded) {
+    const std::string commands[] = {Choose("D", "L") + Drag(40, 60, 200, 150) + "click right\nwait 20\n", kFlipY,
+                                    kScreenInverse};
+    for (const std::string& command : commands) {
+        const EditRun r = RunEdit("wait 50\nvram before.raw\n" + command + kUndo + "wait 50\nvram undone.raw\n");
+        ExpectRanToTheEnd(r);
+        EXPECT_TRUE(SamePicture(r.run.files.at("undone.raw"), r.run.files.at("before.raw"))) << command;
+    }
+}
+
 // ------------------------------------------------------------------ Cut, coPy
 
 TEST(EditCopy, EitherDragDirectionAndTheKeyboardGiveTheSamePiece) {
@@ -427,6 +439,21 @@ TEST(EditRotate, ATenByFourPieceTurnsAQuarterClockwise) {
         EXPECT_EQ(Cut(r.run.files.at("shown.raw"), 100, 100, 103, 109), turned);
         EXPECT_TRUE(SamePicture(r.run.restored, r.run.start));
         EXPECT_EQ(r.questions.back(), "\"Rotated Ok?\"");
+    }
+}
+
+// After Cut, coPy and Rotate, answered either way, the pointer is shown
+// again: the driver's show count is where the main loop keeps it.
+TEST(EditPointer, ShownAgainAfterCutCopyAndRotate) {
+    ExpectRanToTheEnd(RunEdit("wait 50\n"));
+    const int16_t resting = devices::ShowCount;
+    const std::string commands[] = {kFlipY, Take(50, 50, 120, 90, true), Take(50, 50, 120, 90),
+                                    Take(100, 100, 109, 103) + kRotate + "key y\nwait 50\n",
+                                    Take(100, 100, 109, 103) + kRotate + "key n\nwait 50\n"};
+    for (const std::string& command : commands) {
+        const EditRun r = RunEdit(command + "wait 50\n");
+        ExpectRanToTheEnd(r);
+        EXPECT_EQ(devices::ShowCount, resting) << command;
     }
 }
 

@@ -477,3 +477,144 @@ TEST(FileSelector, WideTextsLeaveNothingOnThePicture) {
         EXPECT_EQ(differ, 0) << what;
     }
 }
+
+// The box's size as the file list gives it: 2 x marginX + the width of "X"
+// times the longest name + 16, widened by marginX + bar + 2 with a bar or by
+// marginX without; header, 3 x marginY, the rows, marginY and 1 high.
+TEST(FileSelector, BoxSizeWithAndWithoutTheBar) {
+    for (int files : {3, 8, 9, 20}) {
+        const Layout l(files, 7);
+        const Measures& m = M();
+        const int width = l.barless + (l.bar ? m.mx + 20 + 2 : m.mx);
+        Asked a = Ask("*.pcx", "key Enter\nwait 50\nvram shown.bin\nkey Esc\n", Numbered(files));
+        ExpectClean(a, std::to_string(files));
+        const Bytes& v = a.run.files["shown.bin"];
+        ASSERT_EQ(v.size(), 64000u);
+        const int frame = ui::scheme.frameColour;
+        auto at = [&](int x, int y) { return int(v[size_t(y) * 320 + size_t(x)]); };
+        auto was = [&](int x, int y) { return int(a.run.start[size_t(y) * 320 + size_t(x)]); };
+        // (The rows' ticks start on the left edge, so that edge is read from
+        // the top and bottom edges and the untouched column left of it.)
+        for (int y = l.y; y <= l.y + l.height; ++y) {
+            EXPECT_EQ(at(l.x - 1, y), was(l.x - 1, y)) << files << " files: left of the box";
+            EXPECT_EQ(at(l.x + width, y), frame) << files << " files, right edge row " << y;
+            EXPECT_EQ(at(l.x + width + 1, y), was(l.x + width + 1, y)) << files << " files: wider than the formula";
+        }
+        // (The bar's down arrow box ends on the bottom edge.)
+        for (int x = l.x; x <= l.x + width; ++x) {
+            EXPECT_EQ(at(x, l.y), frame) << files << " files, top edge column " << x;
+            if (x <= l.x + l.barless) EXPECT_EQ(at(x, l.y + l.height), frame) << files << " files, bottom edge column " << x;
+        }
+        EXPECT_EQ(at(l.x, l.y + l.height + 1), frame) << files << " files: the hint box right under the list box";
+    }
+}
+
+// A dragged thumb's percent of the track picks the top row: percent x count
+// div 100; 300 entries at 50 % give 150.
+TEST(FileSelector, ThumbDragPercentPicksTheTopRow) {
+    struct Case {
+        int files;
+        int percent;
+    };
+    const Case cases[] = {{300, 50}, {300, 25}, {20, 50}, {100, 10}};
+    for (const Case& c : cases) {
+        const Layout l(c.files, 8);
+        const int length = l.track.y2 - l.track.y1;
+        const auto thumb = l.Thumb(1);
+        const int half = (thumb.second - thumb.first) / 2;
+        // The thumb's top to the least offset that gives the percent.
+        int offset = 0;
+        while (offset * 100 / length < c.percent) ++offset;
+        const int mid = (l.track.x1 + l.track.x2) / 2;
+        const std::string drag = "move " + std::to_string(mid) + " " + std::to_string(thumb.first + half) +
+                                 "\npress left\nwait 20\nmove " + std::to_string(mid) + " " +
+                                 std::to_string(l.track.y1 + offset + half) + "\nwait 20\nrelease left\nwait 20\n";
+        Asked a = Ask("*.pcx", "key Enter\nwait 50\n" + drag + "key Enter\n", Numbered(c.files, 3));
+        ExpectClean(a, std::to_string(c.files));
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "f%03d.pcx", std::max(1, c.percent * c.files / 100));
+        EXPECT_EQ(a.name, expected) << c.files << " files at " << c.percent << " %";
+    }
+}
+
+// The stand-by box is on the screen while it is up, where and as large as
+// its message says, and takes nothing away when it goes.
+TEST(FileSelector, StandByBoxIsOnTheScreenWhileItIsUp) {
+    for (const std::string message : {"Sorting by name (ascending).", "Short", ""}) {
+        Bytes shown, gone;
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0, frame = 0, panel = 0;
+        ShellRun r = RunShell("wait 20\n", [&] {
+            const int cw = graph::TextWidth("X"), lh = ui::toolkit.lineHeight;
+            const int n = std::max<int>(int(message.size()), 15);
+            x1 = ui::toolkit.centreX - (n / 2) * cw;
+            y1 = ui::toolkit.centreY;
+            x2 = x1 + (n + 2) * cw;
+            y2 = y1 + 3 * lh + 20;
+            frame = ui::scheme.frameColour;
+            panel = ui::scheme.panelColour;
+            ui::ShowStandBy(message);
+            shown = Screen();
+            ui::RemoveStandBy();
+            gone = Screen();
+        });
+        EXPECT_EQ(r.outcome.status, 0) << r.outcome.error;
+        ASSERT_EQ(shown.size(), 64000u);
+        auto at = [&](int x, int y) { return int(shown[size_t(y) * 320 + size_t(x)]); };
+        for (int x = x1; x <= x2; ++x) {
+            EXPECT_EQ(at(x, y1), frame) << message << ": top edge " << x;
+            EXPECT_EQ(at(x, y2), frame) << message << ": bottom edge " << x;
+        }
+        for (int y = y1; y <= y2; ++y) {
+            EXPECT_EQ(at(x1, y), frame) << message << ": left edge " << y;
+            EXPECT_EQ(at(x2, y), frame) << message << ": right edge " << y;
+        }
+        EXPECT_EQ(at(x1 + 1, y1 + 2), panel) << message;
+        int written = 0;
+        for (int y = y1 + 1; y < y2; ++y)
+            for (int x = x1 + 1; x < x2; ++x) written += at(x, y) != panel;
+        EXPECT_GT(written, 20) << message << ": no text in the box";
+        EXPECT_TRUE(r.Has("text " + std::to_string((x1 + x2) / 2 - graph::TextWidth("stand by") / 2) + " " +
+                          std::to_string(y1 + 10 + 3 * M().lh) + " 2 0 " + std::to_string(ui::scheme.textColour) +
+                          " \"stand by\""))
+            << message;
+        EXPECT_TRUE(gone == r.start) << message << ": the picture under it did not come back";
+    }
+}
+
+// Names up to the 50 characters a name block holds are listed and returned
+// whole; a longer one is left out.
+TEST(FileSelector, NamesOfFortyNineFiftyAndFiftyOneCharacters) {
+    struct Case {
+        size_t length;
+        bool listed;
+    };
+    const Case cases[] = {{49, true}, {50, true}, {51, false}};
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.length - 4, 'n') + ".pcx";
+        Asked a = Ask("*.pcx", "key Enter\nwait 50\nkey Enter\n", [&](const fs::path& dir) {
+            Touch(dir / name);
+            Touch(dir / "z.pcx");
+        });
+        ExpectClean(a, std::to_string(c.length));
+        EXPECT_TRUE(a.result) << c.length;
+        EXPECT_EQ(a.name, c.listed ? name : std::string("z.pcx")) << c.length;
+    }
+}
+
+// The hint box's "move " is written on its second line, and clicking it moves
+// the dialog (tested above); here that the hint is on the screen.
+TEST(FileSelector, MoveHintIsDrawnOnTheHintBoxsSecondLine) {
+    const Layout l(3, 7);
+    Asked a = Ask("*.pcx", "key Enter\nwait 50\nvram shown.bin\nkey Esc\n", Numbered(3));
+    ExpectClean(a, "move hint");
+    const Measures& m = M();
+    const int base2 = l.enter.y2 + m.lh;
+    EXPECT_TRUE(a.run.Has("text " + std::to_string(l.x + m.mx) + " " + std::to_string(base2) + " 2 0 " +
+                          std::to_string(ui::scheme.textColour) + " \"move \""));
+    const Bytes& v = a.run.files["shown.bin"];
+    ASSERT_EQ(v.size(), 64000u);
+    int letters = 0;
+    for (int y = l.move.y1; y <= l.move.y2; ++y)
+        for (int x = l.move.x1; x <= l.move.x2; ++x) letters += v[size_t(y) * 320 + size_t(x)] == ui::scheme.textColour;
+    EXPECT_GT(letters, 10) << "no \"move \" in the hint box";
+}
