@@ -156,7 +156,10 @@ TEST(PcxRescue, WhatACommandShowsOverThePictureIsNotInIt) {
         {"Circle's band", "", drag("key C\nkey C\nkey Enter\n")},
         {"coPy's band", "", drag("key E\nkey P\nkey Enter\n")},
         {"coPy's band and question", "", drag("key E\nkey P\nkey Enter\n") + "release left\nwait 50\n"},
-        {"a band over the zoom view", "", zoom + "key Space\nwait 100\n"},
+        {"polyGon's band", "", drag("key D\nkey G\nkey Enter\n")},
+        {"Triangle's third point", "", drag("key D\nkey T\nkey Enter\n") + "release left\nwait 50\nmove 120 160\nwait 50\n"},
+        {"Spline's third point", "", drag("key C\nkey S\nkey Enter\n") + "release left\nwait 50\nmove 180 20\nwait 50\n"},
+        {"the picker over the zoom view", "", zoom + "key Space\nwait 100\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

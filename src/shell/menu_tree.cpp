@@ -210,6 +210,7 @@ void Dispatch(int16_t title, int16_t item) {
     const MenuRow* row = RowOf(title, item);
     if (!row) return;
     if (!CommandFilter || CommandFilter(title, item)) row->command();
+    tools::ForgetBand();  // what the command left on the screen is the picture
     if (row->after == After::Close) {
         devices::WaitRelease(1);
         ui::CloseTopArea(statusWord);

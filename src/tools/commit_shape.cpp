@@ -63,6 +63,7 @@ void BrushStamp(int16_t x, int16_t y) {
 
 void CommitShape(int16_t kind, Point16& anchor, int16_t b, int16_t c, int16_t writeMode,
                  bool advanceAnchor) {
+    ForgetBand();  // drawn over by the shape, what is left of a band is picture now
     devices::HidePointer();
     shell::ApplyDrawState();
     graph::SetWriteMode(writeMode);

@@ -14,27 +14,50 @@ namespace {
 
 void LineOutline(Point16 a, Point16 b) { graph::Line(a.x, a.y, b.x, b.y); }
 
+// The colour and line settings an XOR band or figure was drawn with: drawn
+// again with them, it is gone.
+struct XorPen {
+    uint16_t colour = 0;
+    graph::LineSettingsType lineSettings{};
+};
+
+XorPen PenNow() {
+    XorPen pen;
+    pen.colour = graph::GetColor();
+    graph::GetLineSettings(pen.lineSettings);
+    return pen;
+}
+
+// Runs draw in XOR with pen, the line settings in force kept.
+template <typename Draw>
+void DrawAgain(const XorPen& pen, Draw draw) {
+    graph::LineSettingsType current{};
+    graph::GetLineSettings(current);
+    const graph::LineSettingsType& drawn = pen.lineSettings;
+    graph::SetLineStyle(uint16_t(drawn.lineStyle), drawn.pattern, uint16_t(drawn.thickness));
+    graph::SetWriteMode(graph::XORPut);
+    graph::SetColor(pen.colour);
+    draw();
+    graph::SetLineStyle(uint16_t(current.lineStyle), current.pattern, uint16_t(current.thickness));
+}
+
 // The band as the screen shows it, from a drag's first move until it is
-// erased: outline(a, a) and outline(a, b) in XOR, in colour and lineSettings.
-// While it is up a rescue of the picture draws both again, which takes it off.
+// erased or drawn over: outline(a, a) and outline(a, b) in XOR, or only the
+// first once XorOutline took the band itself away. While it is up a rescue
+// of the picture draws them again, which takes them off.
 struct ShownBand {
     Outline outline = nullptr;  // no band shown
     Point16 a{0, 0}, b{0, 0};
-    uint16_t colour = 0;
-    graph::LineSettingsType lineSettings{};
+    bool anchorOnly = false;
+    XorPen pen;
 };
 ShownBand band;
 
 void TakeOffBand(const void*) {
-    graph::LineSettingsType current{};
-    graph::GetLineSettings(current);
-    const graph::LineSettingsType& drawn = band.lineSettings;
-    graph::SetLineStyle(uint16_t(drawn.lineStyle), drawn.pattern, uint16_t(drawn.thickness));
-    graph::SetWriteMode(graph::XORPut);
-    graph::SetColor(band.colour);
-    band.outline(band.a, band.b);
-    band.outline(band.a, band.a);
-    graph::SetLineStyle(uint16_t(current.lineStyle), current.pattern, uint16_t(current.thickness));
+    DrawAgain(band.pen, [] {
+        if (!band.anchorOnly) band.outline(band.a, band.b);
+        band.outline(band.a, band.a);
+    });
 }
 
 }  // namespace
@@ -51,7 +74,11 @@ void XorOutline(Outline outline, Point16 a, Point16 b) {
     devices::PointerHidden hidden;
     graph::SetWriteMode(graph::XORPut);
     outline(a, b);
-    ForgetBand();
+    // What the band's first move drew at a stays until the commit covers it.
+    if (band.outline == outline && !band.anchorOnly && SamePoint(a, band.a) && SamePoint(b, band.b))
+        band.anchorOnly = true;
+    else
+        ForgetBand();
 }
 
 namespace {
@@ -64,11 +91,7 @@ void MoveBand(Outline outline, Point16 p) {
     outline(Points.pointA, p);
     Points.pointB = p;
     if (band.outline == nullptr) canvas::AddOverlay(TakeOffBand, &band);
-    band.outline = outline;
-    band.a = Points.pointA;
-    band.b = p;
-    band.colour = graph::GetColor();
-    graph::GetLineSettings(band.lineSettings);
+    band = ShownBand{outline, Points.pointA, p, false, PenNow()};
 }
 
 }  // namespace
@@ -123,6 +146,19 @@ void XorFigure(int16_t kind, Point16 a, Point16 b, Point16 c) {
     DrawThreePointFigure(kind, a, b, c);
 }
 
+// The figure that follows the third point, in XOR from pointA and pointB to
+// c; a rescue of the picture draws it again, which takes it off.
+struct ShownFigure {
+    int16_t kind = 0;
+    Point16 c{0, 0};
+    XorPen pen;
+};
+ShownFigure figure;
+
+void TakeOffFigure(const void*) {
+    DrawAgain(figure.pen, [] { DrawThreePointFigure(figure.kind, Points.pointA, Points.pointB, figure.c); });
+}
+
 // The third point of a figure: follows the pointer from pointA until the next
 // left press, then the figure is drawn for good. Right button and Esc are not
 // looked at here.
@@ -131,7 +167,9 @@ void PlaceThirdPoint(int16_t kind) {
     {
         devices::PointerHidden hidden;
         XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
+        figure = ShownFigure{kind, Points.pointC, PenNow()};
     }
+    canvas::AddOverlay(TakeOffFigure, &figure);
     do Poll();
     while (ButtonState() & 1);
     do {
@@ -141,13 +179,15 @@ void PlaceThirdPoint(int16_t kind) {
             devices::PointerHidden hidden;
             XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
             XorFigure(kind, Points.pointA, Points.pointB, p);
-            Points.pointC = p;
+            Points.pointC = figure.c = p;
         }
     } while (ButtonState() != 1);
     {
         devices::PointerHidden hidden;
         XorFigure(kind, Points.pointA, Points.pointB, Points.pointC);
     }
+    canvas::RemoveOverlay(&figure);
+    ForgetBand();  // the figure drawn next covers what is left of the guide
     {
         devices::PointerHidden hidden;
         shell::ApplyDrawState();

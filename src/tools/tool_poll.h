@@ -41,9 +41,6 @@ void XorOutline(Outline outline, Point16 a, Point16 b);
 // one pixel at a that its first move also inverted: for drags that commit
 // nothing over their band (dupArea, Cut and coPy).
 void EraseBoxBand(Point16 a, Point16 b);
-// Whatever band is still shown stays as it is and is no longer taken off by a
-// rescue of the picture (BeginTool: what the last tool left is its picture).
-void ForgetBand();
 
 // A piece (a library image of w + 1 by h + 1 pixels) floating under the
 // pointer from corner, with back (as large) holding what it covers: every

@@ -66,6 +66,9 @@ void CommitShape(int16_t kind, Point16& anchor, int16_t b, int16_t c, int16_t wr
                  bool advanceAnchor);
 void SprayDab(int16_t x, int16_t y);
 void BrushStamp(int16_t x, int16_t y);
+// Whatever is left of a rubber band stays as it is and is no longer taken off
+// by a rescue of the picture: drawn over by a commit, or left by a command.
+void ForgetBand();
 // Scan-line flood fill on the canvas bytes; never allocates, never gives up.
 void SeedFill(int16_t x, int16_t y, uint8_t newColour);
 // Room for every segment one fill can push on a 320 x 200 canvas (see seed_fill.cpp).
