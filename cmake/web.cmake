@@ -55,7 +55,7 @@ target_link_options(chromapad PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=[stringToUTF8,UTF8ToString,addRunDependency,removeRunDependency,FS]
     -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
-    -sMINIFY_HTML=0 -lidbfs.js --js-library ${WEB_DIR}/bridge.js --shell-file ${WEB_DIR}/shell.html
+    -sMINIFY_HTML=0 --js-library ${WEB_DIR}/bridge.js --shell-file ${WEB_DIR}/shell.html
     --preload-file ${WEB_DATA}@/data)
 set_property(TARGET chromapad APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/bridge.js ${WEB_DIR}/shell.html)
 add_custom_command(TARGET chromapad POST_BUILD

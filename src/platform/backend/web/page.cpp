@@ -280,5 +280,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* chromapad_video() { return machine::host::Vi
 EMSCRIPTEN_KEEPALIVE const uint8_t* chromapad_dac() { return machine::host::Dac(); }
 EMSCRIPTEN_KEEPALIVE const uint8_t* chromapad_text() { return machine::host::TextScreen(); }
 EMSCRIPTEN_KEEPALIVE int chromapad_text_mode() { return machine::host::TextMode() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double chromapad_keys_seen() {
+    return double(machine::host::KeysConsumed() + machine::host::KeysBuffered());
+}
 
 }  // extern "C"

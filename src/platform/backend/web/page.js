@@ -182,25 +182,57 @@
 
   // ------------------------------------------------------------ the folder
 
-  var syncing = false, syncAgain = false;
+  // The folder lives in the page's memory (the program's files) and is kept
+  // in IndexedDB, one record a file, after every change.
+  var DB_NAME = 'chromapad', STORE = 'folder';
+  var database = null;        // null: the browser gives no storage
+  var stored = {};            // name -> size:mtime of what IndexedDB holds
+  var storing = false, storeAgain = false, storageFailed = false;
+
+  function signature(name) {
+    var st = FS.stat(FOLDER + '/' + name);
+    return st.size + ':' + st.mtime.getTime();
+  }
 
   function persist() {
-    if (syncing) { syncAgain = true; return; }
-    syncing = true;
-    FS.syncfs(false, function (error) {
-      syncing = false;
+    if (!database) return;
+    if (storing) { storeAgain = true; return; }
+    var now = {}, changed = [], removed = [];
+    folderNames().forEach(function (name) {
+      now[name] = signature(name);
+      if (stored[name] !== now[name]) changed.push(name);
+    });
+    Object.keys(stored).forEach(function (name) { if (!(name in now)) removed.push(name); });
+    if (changed.length === 0 && removed.length === 0) return;
+    storing = true;
+    var finish = function (error) {
+      storing = false;
       if (error) {
+        storageFailed = true;
         say('The browser\'s storage did not take the folder (' + storageError(error) + '). Your files are still in ' +
             'this page: use Download... to keep them.', true);
       } else {
-        try { localStorage.removeItem(RESCUE_KEY); } catch (e) { /* nothing kept there */ }
+        stored = now;
+        rescueStored();
+        if (storageFailed) { storageFailed = false; say('The browser\'s storage holds the folder again.'); }
       }
-      if (syncAgain) { syncAgain = false; persist(); }
-    });
+      if (storeAgain) { storeAgain = false; persist(); }
+    };
+    try {
+      var transaction = database.transaction([STORE], 'readwrite');
+      var store = transaction.objectStore(STORE);
+      changed.forEach(function (name) { store.put(FS.readFile(FOLDER + '/' + name), name); });
+      removed.forEach(function (name) { store.delete(name); });
+      transaction.oncomplete = function () { finish(null); };
+      // A full quota aborts the transaction; its error says why.
+      transaction.onabort = function () { finish(transaction.error || new Error('the write was abandoned')); };
+    } catch (e) {
+      finish(e);
+    }
   }
 
   function storageError(error) {
-    var text = String(error && (error.name || error.message || error.errno) || error);
+    var text = String(error && (error.name || error.message) || error);
     return /quota/i.test(text) ? 'it is full' : text;
   }
 
@@ -232,18 +264,38 @@
 
   function mountFolder() {
     FS.mkdir(FOLDER);
-    try {
-      FS.mount(IDBFS, {}, FOLDER);
-    } catch (e) {
-      say('The browser gives this page no storage: files live only until the tab closes.', true);
-      return;
-    }
-    addRunDependency('folder');
-    FS.syncfs(true, function (error) {
-      if (error) say('The browser\'s storage could not be read (' + storageError(error) + '): the folder starts empty.', true);
+    var noStorage = function (why) {
+      database = null;
+      say('The browser gives this page no storage (' + why + '): files live only until the tab closes.', true);
       restoreRescue();
       removeRunDependency('folder');
-    });
+    };
+    addRunDependency('folder');
+    var open;
+    try {
+      open = indexedDB.open(DB_NAME, 1);
+    } catch (e) {
+      noStorage(e.message);
+      return;
+    }
+    open.onupgradeneeded = function () { open.result.createObjectStore(STORE); };
+    open.onerror = function () { noStorage(storageError(open.error)); };
+    open.onsuccess = function () {
+      database = open.result;
+      var cursor = database.transaction([STORE]).objectStore(STORE).openCursor();
+      cursor.onsuccess = function () {
+        var c = cursor.result;
+        if (c) {
+          FS.writeFile(FOLDER + '/' + c.key, new Uint8Array(c.value));
+          stored[c.key] = signature(c.key);
+          c.continue();
+          return;
+        }
+        restoreRescue();
+        removeRunDependency('folder');
+      };
+      cursor.onerror = function () { noStorage(storageError(cursor.error)); };
+    };
   }
 
   // ------------------------------------------------------------ closing the tab
@@ -262,23 +314,41 @@
     var line = UTF8ToString(Module._chromapad_rescue());
     var added = folderNames().filter(function (n) { return before.indexOf(n) < 0; });
     if (!line || added.length === 0) return;
-    try {
-      localStorage.setItem(RESCUE_KEY, JSON.stringify({ name: added[0], data: base64(FS.readFile(FOLDER + '/' + added[0])) }));
-    } catch (e) { /* the folder's copy is all there is */ }
+    setRescueNote({ name: added[0], data: base64(FS.readFile(FOLDER + '/' + added[0])) });
     persist();
   }
 
+  // The rescue's note: {name, data (until IndexedDB holds the file), shown
+  // (once the page has told of it)}.
+  function rescueNote() {
+    try { return JSON.parse(localStorage.getItem(RESCUE_KEY) || 'null'); } catch (e) { return null; }
+  }
+
+  function setRescueNote(note) {
+    try {
+      if (note) localStorage.setItem(RESCUE_KEY, JSON.stringify(note));
+      else localStorage.removeItem(RESCUE_KEY);
+    } catch (e) { /* the folder's copy is all there is */ }
+  }
+
+  // IndexedDB now holds the folder: the rescue's copy is no longer needed.
+  function rescueStored() {
+    var note = rescueNote();
+    if (!note || !note.data || !(note.name in stored)) return;
+    setRescueNote(note.shown ? null : { name: note.name });
+  }
+
   function restoreRescue() {
-    var kept = null;
-    try { kept = JSON.parse(localStorage.getItem(RESCUE_KEY) || 'null'); } catch (e) { kept = null; }
-    if (!kept || !kept.name || !kept.data) return;
-    if (!existsInFolder(kept.name)) {
-      var text = atob(kept.data), bytes = new Uint8Array(text.length);
+    var note = rescueNote();
+    if (!note || !note.name) return;
+    if (note.data && !existsInFolder(note.name)) {
+      var text = atob(note.data), bytes = new Uint8Array(text.length);
       for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-      FS.writeFile(FOLDER + '/' + kept.name, bytes);
+      FS.writeFile(FOLDER + '/' + note.name, bytes);
     }
-    say('The picture on screen when the page closed was kept as ' + kept.name + '.');
-    persist();
+    say('The picture on screen when the page closed was kept as ' + note.name + '.');
+    setRescueNote(note.data ? { name: note.name, data: note.data, shown: true } : null);
+    setTimeout(persist, 0);
   }
 
   window.addEventListener('pagehide', rescueOnClose);
