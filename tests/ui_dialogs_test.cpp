@@ -515,6 +515,8 @@ TEST(DialogsText, WideLettersLeaveNothingOnThePicture) {
         {"message of m", "wait 20\nkey Enter\n", [] { ui::MessageBox(std::string(36, 'm')); }},
         {"message of W", "wait 20\nkey Enter\n", [] { ui::MessageBox(std::string(20, 'W') + " not valid."); }},
         {"short message of m", "wait 20\nkey Enter\n", [] { ui::MessageBox("mmmmmmmmmmmmmmmmmmmmmmmmm"); }},
+        {"message of m shorter than its item", "wait 20\nkey Enter\n", [] { ui::MessageBox(std::string(22, 'm')); }},
+        {"message of m as long as its item", "wait 20\nkey Enter\n", [] { ui::MessageBox(std::string(23, 'm')); }},
         {"entry of m", "wait 20\ntype \"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\"\nkey Enter\n",
          [&] { ui::InputLine("Enter file spec:   ", text, "*.pcx"); }},
         {"entry of W past the screen", "wait 20\ntype \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"\nkey Enter\n",

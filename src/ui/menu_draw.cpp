@@ -148,7 +148,12 @@ void OpenMenu(MenuRecord& menu, bool saveUnder) {
     std::string_view widest = menu.title;
     for (int16_t i = 1; i <= menu.count; ++i)
         if (ItemText(menu, i).size() > widest.size()) widest = ItemText(menu, i);
-    int16_t w = machine::Wrap16(TextWidthOf(widest));
+    // A text with fewer but wider letters (m, w) would be drawn past a box
+    // sized by the longest one: the box takes the widest in pixels then.
+    int32_t widestPixels = TextWidthOf(widest);
+    widestPixels = std::max<int32_t>(widestPixels, TextWidthOf(menu.title));
+    for (int16_t i = 1; i <= menu.count; ++i) widestPixels = std::max<int32_t>(widestPixels, TextWidthOf(ItemText(menu, i)));
+    int16_t w = machine::Wrap16(widestPixels);
     menu.box = Rect{menu.x, menu.y, machine::Wrap16(menu.x + w + 2 * scheme.marginX),
                     machine::Wrap16(menu.y + menu.count * lh + 2 * scheme.marginY)};
     int16_t excessX = machine::Wrap16(menu.box.x2 + toolkit.shadowDX - graph::GetMaxX());
