@@ -189,6 +189,35 @@ TEST(PcxRescue, WhatACommandShowsOverThePictureIsNotInIt) {
     }
 }
 
+// Without a mouse the program draws its own arrow into the screen, over
+// everything else: it is not part of the picture. The arrow is found by
+// moving it down between two captures of the screen.
+TEST(PcxRescue, TheArrowDrawnWithoutAMouseIsNotInThePicture) {
+    testing_support::ScriptRun run;
+    const std::string script =
+        "mouse off\nlimit 100000000000\nkey x\nwait 200\nkey C\nkey C\nkey Enter\nwait 50\nkey Enter\nwait 5\n"
+        "repeat Right 20\nkey Enter\nwait 50\nvram here.raw\nrepeat Down 10\nwait 50\nvram there.raw\n" + kForever;
+    Played p = PlayAndSignal(run, script, "there.raw", 64000, {SIGTERM});
+    EXPECT_EQ(p.status, 128 + SIGTERM) << p.err;
+    const Bytes here = run.Bytes("here.raw"), there = run.Bytes("there.raw");
+    ASSERT_EQ(here.size(), 64000u);
+    ASSERT_EQ(there.size(), 64000u);
+    int top = 200, bottom = -1;
+    for (int i = 0; i < 64000; ++i)
+        if (here[i] != there[i]) top = std::min(top, i / 320), bottom = std::max(bottom, i / 320);
+    ASSERT_GT(bottom - top, 20) << "the arrow did not move down";
+    // The lower arrow is the one on the screen at the end; under it the
+    // first capture shows the picture.
+    Bytes picture = there;
+    for (int i = (top + bottom) / 2 * 320; i < 64000; ++i) picture[size_t(i)] = here[size_t(i)];
+    EXPECT_GT(Count(picture, 15), 100);  // the circle
+    Bytes pixels, palette;
+    ASSERT_TRUE(Decode(run.Dir(), "chromapad-rescue.pcx", pixels, palette)) << p.err;
+    int differ = 0;
+    for (size_t i = 0; i < picture.size(); ++i) differ += pixels[i] != picture[i];
+    EXPECT_EQ(differ, 0);
+}
+
 // Nothing to keep: the title screen (text mode), or an empty canvas under the
 // menu bar. The status and the player's line stay as they were.
 TEST(PcxRescue, NoPictureNoFile) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "canvas/overlay.h"
+#include "devices/pointer.h"
 #include "pcx/pcx_codec.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
@@ -67,7 +68,9 @@ std::string RescuePicture() {
     uint8_t* canvas = machine::Segment(machine::kVideoSegment);
     std::memcpy(screenAsLeft, canvas, sizeof screenAsLeft);
     // The picture under the menu bar and any open box, as Save sees it, and
-    // under what a command shows over it, in the working colours.
+    // under what a command shows over it, in the working colours. The arrow
+    // drawn without a mouse lies over all of them: it goes first.
+    if (devices::SoftPointerVisible()) devices::DrawSoftPointer(devices::SoftX, devices::SoftY);
     ui::CloseAllAreas();
     canvas::TakeOffOverlays();
     std::string line = AllBackground(canvas) ? std::string() : SaveUnderFreeName();
