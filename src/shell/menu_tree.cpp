@@ -76,7 +76,7 @@ void CycleColours() {
     // Cycling leaves the toolkit's panel colour as it was: the colours are too.
     const bool greyViewOn = ui::ItemText(ScreenMenu, 7) != kGreyCaption;
     static_cast<void>(greyViewOn ? canvas::WriteGreyPalette(*canvas::WorkingPalette)
-                           : canvas::WritePaletteSlow(*canvas::WorkingPalette));
+                                 : canvas::WritePaletteSlow(*canvas::WorkingPalette));
 }
 
 enum class After { Close, Self };

@@ -29,6 +29,7 @@ using devices::keyEvent;
 
 constexpr const char* kSpecPrompt = "Enter file spec:   ";
 constexpr const char* kNoRoomMessage = "Not enough memory to list the files.";
+
 // Everything one run of the dialog draws and tracks.
 struct Dialog {
     FileList* list = nullptr;
@@ -68,7 +69,7 @@ int32_t RowsReach(const FileList& l) {
     return reach;
 }
 
-// The title's pixels, centred over a box of width at x.
+// The pixels the title sets, centred over the box of this width.
 Rect TitleExtent(const Dialog& d, int16_t width) {
     Rect r{d.x, d.y, d.x, d.y};
     if (d.title.empty()) return r;
