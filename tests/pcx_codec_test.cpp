@@ -690,3 +690,186 @@ TEST_F(PcxCodec, ManySavesInOneRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ the coder against plain models
+
+// The writer's bytes as the format gives them, a byte at a time: rows of
+// bytes per line from the area's left column (0 past the screen's right
+// edge), runs of up to 63 that end with the row, a single value below C0h as
+// itself, and the picture's very last run always as a count and a value.
+Bytes ModelPixelData(const uint8_t* screen, int x1, int y1, int x2, int y2) {
+    const int width = x2 - x1 + 1, bpl = width + (width & 1);
+    Bytes out;
+    for (int y = y1; y <= y2; ++y) {
+        for (int i = 0; i < bpl;) {
+            auto at = [&](int k) { return x1 + k < 320 ? screen[y * 320 + x1 + k] : uint8_t(0); };
+            const uint8_t v = at(i);
+            int n = 1;
+            while (i + n < bpl && n < 63 && at(i + n) == v) ++n;
+            i += n;
+            if (n == 1 && v < 0xC0 && !(y == y2 && i == bpl)) {
+                out.push_back(v);
+            } else {
+                out.push_back(uint8_t(0xC0 | n));
+                out.push_back(v);
+            }
+        }
+    }
+    return out;
+}
+
+// Pictures of every mixture the coder has a path for: a photograph's single
+// values and short runs, long runs, all single values low, high or mixed,
+// noise, and runs of every length up to beyond 63.
+std::vector<std::pair<const char*, Bytes>> VariedPictures() {
+    std::vector<std::pair<const char*, Bytes>> pictures;
+    std::mt19937 rng(5);
+    Bytes photo(64000);
+    for (int i = 0; i < 64000; ++i) {  // a dithered gradient: neighbours mostly differ
+        const int base = (i % 320) * 200 / 320 + (i / 320) / 4;
+        photo[i] = uint8_t(base + int(rng() % 3) * 17 + ((rng() % 8 == 0) ? 0 : int(rng() % 2)));
+        if (i && rng() % 6 == 0) photo[i] = photo[i - 1];  // a short run now and then
+    }
+    pictures.push_back({"photo", photo});
+    Bytes runs(64000);
+    for (size_t i = 0; i < runs.size();) {
+        const size_t n = std::min<size_t>(runs.size() - i, 1 + rng() % 80);
+        std::memset(runs.data() + i, int(rng() % 256), n);
+        i += n;
+    }
+    pictures.push_back({"runs of every length", runs});
+    Bytes high(64000), low(64000), mixed(64000);
+    for (int i = 0; i < 64000; ++i) {
+        high[i] = uint8_t(0xC0 + (i + i / 320) % 64);
+        low[i] = uint8_t((i * 7 + i / 320) % 0xC0);
+        mixed[i] = uint8_t(i % 2 ? 0xC0 + (i * 5) % 64 : (i * 3) % 0xC0);
+    }
+    pictures.push_back({"single high values", high});
+    pictures.push_back({"single low values", low});
+    pictures.push_back({"single values high and low", mixed});
+    pictures.push_back({"noise", RandomBytes(64000, 21)});
+    Bytes rowsOfKinds(64000);  // rows that change kind from one to the next
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* kind[] = {high.data(), low.data(), runs.data(), photo.data()};
+            rowsOfKinds[y * 320 + x] = kind[(y / 3) % 4][y * 320 + x];
+        }
+    pictures.push_back({"rows of each kind in turn", rowsOfKinds});
+    return pictures;
+}
+
+struct Area { int16_t x1, y1, x2, y2; };
+constexpr Area kAreas[] = {{0, 0, 319, 199}, {3, 5, 39, 27},   {0, 0, 15, 9},    {0, 0, 16, 9},
+                           {1, 1, 17, 3},    {5, 0, 37, 199},  {300, 190, 319, 199}, {1, 0, 319, 199},
+                           {319, 0, 319, 199}, {0, 199, 319, 199}, {100, 50, 100, 50}};
+
+// The writer puts out exactly the model's bytes, whichever path each row takes.
+TEST_F(PcxCodec, WriterBytesMatchThePlainModel) {
+    Bytes file(kPcxLargestFile);
+    for (const auto& [name, pixels] : VariedPictures()) {
+        std::memcpy(Video(), pixels.data(), 64000);
+        for (Area a : kAreas) {
+            uint32_t size = 0;
+            ASSERT_EQ(PcxSaveBytes(file.data(), uint32_t(file.size()), size, a.x1, a.y1, a.x2, a.y2, 0), 0);
+            const Bytes model = ModelPixelData(pixels.data(), a.x1, a.y1, a.x2, a.y2);
+            ASSERT_EQ(size, kData + model.size() + kPcxTrailerSize) << name << " " << a.x1 << "," << a.y1;
+            ASSERT_TRUE(Bytes(file.begin() + kData, file.begin() + kData + model.size()) == model)
+                << name << " " << a.x1 << "," << a.y1 << " - " << a.x2 << "," << a.y2;
+        }
+    }
+}
+
+// What the format says the screen shows after decoding file at (x, y): a
+// pixel at a time, cut at the screen's edges, stopping after the last row
+// or where the data end.
+void ModelDecode(const Bytes& file, int x, int y, uint8_t* screen) {
+    if (file.size() < kData) return;
+    const PcxHeader h = DecodePcxHeader(file.data());
+    const int width = int(h.xMax) - h.xMin + 1, height = int(h.yMax) - h.yMin + 1, bpl = h.bytesPerLine;
+    if (bpl == 0) return;
+    int column = 0, row = 0;
+    for (size_t pos = kData; row < height && pos < file.size();) {
+        int n = 1;
+        uint8_t v = file[pos];
+        if (v >= 0xC0) {
+            if (pos + 1 >= file.size()) return;
+            n = v & 0x3F;
+            v = file[pos + 1];
+            pos += 2;
+        } else {
+            ++pos;
+        }
+        for (; n > 0 && row < height; --n) {
+            const int sx = x + column, sy = y + row;
+            if (column < width && sx >= 0 && sx < 320 && sy >= 0 && sy < 200) screen[sy * 320 + sx] = v;
+            if (++column == bpl) {
+                column = 0;
+                ++row;
+                if (y + row >= 200) return;
+            }
+        }
+    }
+}
+
+// The reader puts exactly the model's pixels on the screen: each picture
+// above saved in several areas, read back at places that cut it at every
+// edge, whole and cut short.
+TEST_F(PcxCodec, ReaderPixelsMatchThePlainModel) {
+    Bytes file(kPcxLargestFile);
+    std::mt19937 rng(8);
+    struct Place { int16_t x, y; };
+    const Place places[] = {{0, 0}, {-7, -3}, {5, 2}, {300, 190}, {-319, 0}, {17, -150}, {319, 199}};
+    Bytes want(65536);
+    for (const auto& [name, pixels] : VariedPictures()) {
+        for (Area a : kAreas) {
+            std::memcpy(Video(), pixels.data(), 64000);
+            uint32_t size = 0;
+            ASSERT_EQ(PcxSaveBytes(file.data(), uint32_t(file.size()), size, a.x1, a.y1, a.x2, a.y2, 0), 0);
+            const Bytes whole(file.begin(), file.begin() + size);
+            for (Place p : places) {
+                for (const Bytes& f : {whole, Bytes(whole.begin(), whole.begin() + kData + rng() % (size - kData))}) {
+                    std::memset(Video(), kUntouched, 65536);
+                    std::memset(want.data(), kUntouched, 65536);
+                    ModelDecode(f, p.x, p.y, want.data());
+                    ASSERT_EQ(PcxDisplayBytes(f.data(), uint32_t(f.size()), p.x, p.y, 0), 0);
+                    ASSERT_TRUE(Bytes(Video(), Video() + 65536) == want)
+                        << name << " area " << a.x1 << "," << a.y1 << " at " << p.x << "," << p.y << ", "
+                        << f.size() << " of " << size << " bytes";
+                }
+            }
+        }
+    }
+}
+
+// Made-up data of every kind of byte (counts of 0 to 63 included), in rows
+// of odd, even, narrow and too wide lengths: the reader agrees with the model.
+TEST_F(PcxCodec, ReaderMatchesTheModelOnAnyData) {
+    std::mt19937 rng(13);
+    Bytes want(65536);
+    for (int round = 0; round < 400; ++round) {
+        const int w = 1 + int(rng() % 400), h = 1 + int(rng() % 220);
+        const int bpl = w + int(rng() % 3);
+        Bytes data(rng() % 3000 + (rng() % 4 == 0 ? 80000 : 0));
+        const int kind = int(rng() % 4);
+        for (auto& b : data) {
+            const uint32_t r = rng();
+            b = kind == 0   ? uint8_t(r)                                           // anything
+                : kind == 1 ? uint8_t(r % 5 == 0 ? 0xC1 : r % 0xC0)                // mostly literals
+                : kind == 2 ? uint8_t(r % 2 ? 0xC1 : 0xC0 + (r >> 8) % 64)         // pairs
+                            : uint8_t(r % 7 == 0 ? 0xC0 + (r >> 8) % 64 : r % 256);  // mixed
+        }
+        const Bytes f = FileBytes(Header(w, h, bpl), data);
+        const int16_t x = machine::Wrap16(int(rng() % 400) - 60), y = machine::Wrap16(int(rng() % 260) - 30);
+        std::memset(Video(), kUntouched, 65536);
+        std::memset(want.data(), kUntouched, 65536);
+        ModelDecode(f, x, y, want.data());
+        ASSERT_EQ(PcxDisplayBytes(f.data(), uint32_t(f.size()), x, y, 0), 0);
+        ASSERT_TRUE(Bytes(Video(), Video() + 65536) == want)
+            << "round " << round << ": " << w << " x " << h << ", " << bpl << " a row, kind " << kind << " at " << x
+            << "," << y;
+    }
+}
+
+}  // namespace

@@ -308,6 +308,7 @@ int16_t WriteMode8(const DisplayMode& mode, int16_t x1, int16_t y1, int16_t x2, 
 
     const uint8_t* canvas = machine::Segment(machine::kVideoSegment);
     uint8_t padded[kScreenWidth + 2];
+    Mode8Encoder encoder;
     for (int32_t y = top; y <= bottom; ++y) {
         // A row's output is at most two bytes a pixel; whole buffers go out.
         if (out + 2 * bpl > o.threshold) {
@@ -323,7 +324,7 @@ int16_t WriteMode8(const DisplayMode& mode, int16_t x1, int16_t y1, int16_t x2, 
             std::memcpy(padded, src, size_t(right - left + 1));
             src = padded;
         }
-        out = int32_t(Mode8EncodeRow(src, bpl, o.start + out, y == bottom) - o.start);
+        out = int32_t(Mode8EncodeRow(encoder, src, bpl, o.start + out, y == bottom) - o.start);
     }
     if (int16_t s = Flush(o, out)) return s;
     if (o.threshold < kPcxTrailerSize) return kPcxBufferTooSmall;

@@ -11,6 +11,12 @@ namespace pcx {
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kScreenHeight = 200;
 
+// Which block path the next row (or stretch of one) takes, chosen from the
+// one before: after all literals or all C1h pairs, 16 of those at a time;
+// after dense mixed data (a photograph's, a byte or more for two pixels), the
+// mixed blocks; after long runs, none.
+enum class Mode8Blocks : uint8_t { kNone, kLiterals, kPairs, kMixed };
+
 // Decoding state: where the next pixel of the encoded stream goes.
 struct Mode8Decoder {
     uint8_t* canvas = nullptr;   // 320 x 200 bytes
@@ -24,6 +30,12 @@ struct Mode8Decoder {
     int32_t rowBase = 0;         // canvas offset of picture column 0 of this row
     bool rowVisible = false;
     bool done = false;           // every row that reaches the screen is complete
+    Mode8Blocks blocks = Mode8Blocks::kNone;
+};
+
+// Encoding state carried from row to row.
+struct Mode8Encoder {
+    Mode8Blocks blocks = Mode8Blocks::kNone;
 };
 
 // Sets up decoding of a picture with this header, top-left corner at (x, y).
@@ -33,8 +45,9 @@ void Mode8DecodeStart(Mode8Decoder& decoder, uint8_t* canvas, const PcxHeader& h
 
 // Decodes whole runs starting at data[pos] as long as pos <= limit and the
 // picture is not done; returns the position after the last run taken. The
-// caller guarantees that data[limit + 1] may be read, so that a run's count
-// and value need one test between them; nothing past it is read.
+// caller guarantees that data[limit + 1] is there (the file's next byte), so
+// that a run's count and value need one test between them; nothing past it
+// is read, and a single value there may be taken with the bytes before it.
 int32_t Mode8Decode(Mode8Decoder& decoder, const uint8_t* data, int32_t pos, int32_t limit);
 
 // Same as Mode8Decode, but every byte up to and including data[end - 1] is
@@ -45,6 +58,7 @@ int32_t Mode8DecodeTail(Mode8Decoder& decoder, const uint8_t* data, int32_t pos,
 // Encodes one row of bytesPerLine bytes at out; returns the end of the output
 // (at most 2 x bytesPerLine bytes). Runs end with the row. In the last row of
 // the picture the final run is written as a count and a value whatever it is.
-uint8_t* Mode8EncodeRow(const uint8_t* source, int32_t bytesPerLine, uint8_t* out, bool lastRow);
+uint8_t* Mode8EncodeRow(Mode8Encoder& encoder, const uint8_t* source, int32_t bytesPerLine, uint8_t* out,
+                       bool lastRow);
 
 }  // namespace pcx
