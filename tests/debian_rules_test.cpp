@@ -19,7 +19,11 @@ using testing_support::ShellQuote;
 TEST(DebianRules, CleanLeavesTheUsersFilesAndTakesThePackageBuilds) {
     if (RunCommand("command -v dh", fs::current_path()).status != 0) GTEST_SKIP() << "needs debhelper";
     testing_support::ScriptRun tree;
-    fs::copy(fs::path(CHROMAPAD_SOURCE_DIR) / "debian", tree.Dir() / "debian", fs::copy_options::recursive);
+    // The packaging itself, not what an earlier package build left in debian/.
+    for (const char* file : {"control", "changelog", "copyright", "rules", "source/format"}) {
+        fs::create_directories((tree.Dir() / "debian" / file).parent_path());
+        fs::copy_file(fs::path(CHROMAPAD_SOURCE_DIR) / "debian" / file, tree.Dir() / "debian" / file);
+    }
     // The user's files, in the tree and in a folder of it.
     const char* const kUsers[] = {"picture.bak", "notes~", "pics/old.pcx.orig", "pics/#draft#"};
     fs::create_directories(tree.Dir() / "pics");
