@@ -32,9 +32,10 @@ static void OnSignal(int number) {
 
 int main(int argc, char** argv) {
     const cli::Program program{
-        "chromapad-script", "SCRIPT|-",
+        "chromapad-script", "SCRIPT|- [FILE]",
         "Runs Chromapad without a window, on a virtual clock, from a script (a file, or - for\n"
-        "standard input), in the current folder, where its outputs land.\n",
+        "standard input), in the current folder, where its outputs land. With FILE the program\n"
+        "starts in that file's folder and loads it after start-up, as chromapad FILE does.\n",
         {},
         "Data files are read from the current folder, then from the data folder:\n"
         "PREFIX/share/chromapad for the program in PREFIX/bin, or CHROMAPAD_DATA_DIR.\n\n"
@@ -43,7 +44,15 @@ int main(int argc, char** argv) {
         "output cannot be written; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended it.\n"};
     cli::Arguments args;
     if (int status = cli::Parse(argc, argv, program, args); status >= 0) return status;
-    if (args.operands.size() != 1) return cli::UsageError(program, "one script expected");
+    if (args.operands.empty() || args.operands.size() > 2)
+        return cli::UsageError(program, "one script expected, and one file at most");
+    std::string file;
+    if (args.operands.size() == 2) {
+        machine::Settings check;
+        std::string why;
+        if (!machine::host::OpenWithFile(check, args.operands[1], why)) return cli::UsageError(program, why);
+        file = args.operands[1];
+    }
     const std::string scriptName = args.operands[0];
     std::string text;
     if (scriptName == "-") {
@@ -64,9 +73,12 @@ int main(int argc, char** argv) {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+    // Past a file-size limit the write fails and the save says so, instead of
+    // the signal killing the program mid-save.
+    signal(SIGXFSZ, SIG_IGN);
     std::error_code ec;
     headless::Outcome out = headless::RunScript(text, shell::ProgramMain, fs::current_path(ec),
-                                                   machine::host::DefaultDataDir(argv[0]));
+                                                   machine::host::DefaultDataDir(argv[0]), file);
     if (out.status > 100 && !out.error.empty())
         std::fprintf(stderr, "chromapad-script: %s\n", out.error.c_str());
     return out.status;

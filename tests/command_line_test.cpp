@@ -94,8 +94,8 @@ TEST(CommandLine, WrongNumberOfOperandsIsAUsageError) {
     struct Case {
         std::string program, args;
     };
-    const Case cases[] = {{"chromapad", "picture.pcx"},     {"chromapad-script", ""},
-                          {"chromapad-script", "a b"},      {"chromapad-convert", "in.pcx"},
+    const Case cases[] = {{"chromapad", "a.pcx b.pcx"},     {"chromapad-script", ""},
+                          {"chromapad-script", "a b c"},    {"chromapad-convert", "in.pcx"},
                           {"chromapad-convert", "a b c"},   {"chromapad-cursors", "a b"},
                           {"chromapad-icon", "icons"},      {"chromapad-icon", "icons 8"}};
     for (const Case& c : cases) {

@@ -78,7 +78,7 @@ TEST_F(InstallLayout, DataFilesInShareChromapad) {
 TEST_F(InstallLayout, DesktopEntryIsValidAndNamesTheIcon) {
     const fs::path entry = prefix_ / "share" / "applications" / "chromapad.desktop";
     const std::string text = Slurp(entry);
-    for (const char* line : {"\nExec=chromapad\n", "\nIcon=chromapad\n", "\nType=Application\n", "\nName=Chromapad\n"})
+    for (const char* line : {"\nExec=chromapad %f\n", "\nMimeType=image/vnd.zbrush.pcx;image/x-pcx;\n", "\nIcon=chromapad\n", "\nType=Application\n", "\nName=Chromapad\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_NE(text.find("\nCategories=Graphics;"), std::string::npos);
     auto r = RunCommand("desktop-file-validate " + ShellQuote(entry.string()), work_.Dir());

@@ -57,8 +57,12 @@ TEST_F(DosTest, NamesAreCaseInsensitiveWithBothSeparators) {
     EXPECT_EQ(ReadAll("b.pcx"), "bee");
     EXPECT_EQ(ReadAll("pics\\ONE.PCX"), "1");
     EXPECT_EQ(ReadAll("PICS/Two.pcx"), "22");
-    EXPECT_EQ(ReadAll("C:\\pics\\..\\B.pcx"), "bee");
-    EXPECT_EQ(ReadAll("..\\..\\b.pcx"), "bee") << "nothing lies above the root";
+    // C:\ is the host's root; the current directory is where the machine started.
+    const std::string here = GetCurrentDir();
+    EXPECT_EQ(ReadAll(here + "\\pics\\..\\B.pcx"), "bee");
+    EXPECT_EQ(ReadAll("C:\\..\\..\\" + here.substr(3) + "\\b.pcx"), "bee") << "nothing lies above the root";
+    EXPECT_EQ(ReadAll(run.Dir().string() + "/Pics/One.pcx"), "1") << "a host path from the root";
+    EXPECT_EQ(ReadAll("..\\" + run.Dir().filename().string() + "\\b.pcx"), "bee") << "above the start folder";
     DosHandle h;
     EXPECT_EQ(DosOpen("missing.pcx", kOpenRead, h), 2);
     EXPECT_EQ(DosOpen("nodir\\b.pcx", kOpenRead, h), 3);
@@ -126,7 +130,9 @@ TEST_F(DosTest, SystemFontFilesComeWholeFromTheFontFolderByBareName) {
 
 TEST_F(DosTest, FindFirstWildcardsAndAttributes) {
     EXPECT_EQ(Find("*.*", 0), (std::vector<std::string>{"B.PCX"}));
-    EXPECT_EQ(Find("*.*", 63), (std::vector<std::string>{"B.PCX", "PICS"}));
+    // The start folder is a folder below the root, so "." and ".." are listed.
+    EXPECT_EQ(Find("*.*", 63), (std::vector<std::string>{".", "..", "B.PCX", "PICS"}));
+    for (const std::string& name : Find("C:\\*.*", 63)) EXPECT_TRUE(name != "." && name != "..") << "at the root";
     EXPECT_EQ(Find("pics\\*.pcx", 0), (std::vector<std::string>{"ONE.PCX", "TWO.PCX"}));
     EXPECT_EQ(Find("PICS/*.*", 63), (std::vector<std::string>{".", "..", "NOTES.TXT", "ONE.PCX", "TWO.PCX"}));
     EXPECT_EQ(Find("pics\\?WO.*", 0), (std::vector<std::string>{"TWO.PCX"}));
@@ -154,9 +160,14 @@ TEST_F(DosTest, FSplitAndCurrentDirectory) {
     FSplit("*.pcx", d, n, e);
     EXPECT_EQ(d, "");
     EXPECT_EQ(n, "*");
-    EXPECT_EQ(GetCurrentDir(), "C:\\");
+    std::string start = "C:";
+    for (const auto& part : run.Dir().relative_path()) {
+        start += "\\";
+        for (char ch : part.string()) start += char(std::toupper(uint8_t(ch)));
+    }
+    EXPECT_EQ(GetCurrentDir(), start);
     EXPECT_EQ(ChDir("pics"), 0);
-    EXPECT_EQ(GetCurrentDir(), "C:\\PICS");
+    EXPECT_EQ(GetCurrentDir(), start + "\\PICS");
     EXPECT_EQ(ReadAll("one.pcx"), "1");
     EXPECT_EQ(ChDir("nowhere"), 3);
     EXPECT_EQ(ChDir("\\"), 0);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,18 +270,50 @@ TEST(PcxRescue, NeverOverAnExistingFile) {
     }
 }
 
-// A second signal while the rescue is still under way (here held up by a
-// pipe where the name is looked at) leaves at once, with its own status,
-// writing nothing and saying nothing.
+// A second signal while the first is still being handled leaves at once,
+// with its own status, writing nothing and saying nothing. The player is
+// stopped while both arrive, so they are handled back to back when it goes
+// on (in an order of the kernel's choosing).
 TEST(PcxRescue, SecondSignalLeavesAtOnce) {
     testing_support::ScriptRun run;
-    ASSERT_EQ(::mkfifo((run.Dir() / "chromapad-rescue.pcx").c_str(), 0600), 0);
     const auto start = std::chrono::steady_clock::now();
-    Played p = PlayAndSignal(run, kCircle + "vram before.raw\n" + kForever, "before.raw", 64000, {SIGTERM, SIGINT});
+    Played p = PlayAndSignal(run, kCircle + "vram before.raw\n" + kForever, "before.raw", 64000,
+                             {SIGSTOP, SIGTERM, SIGINT, SIGCONT});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(p.status, 128 + SIGINT);
+    EXPECT_TRUE(p.status == 128 + SIGTERM || p.status == 128 + SIGINT) << p.status;
     EXPECT_EQ(p.err, "");
-    EXPECT_FALSE(run.Exists("chromapad-rescue-1.pcx"));
+    EXPECT_FALSE(run.Exists("chromapad-rescue.pcx"));
+}
+
+// Whatever already holds a rescue name (a FIFO, a folder, a dangling link)
+// is passed over untouched, without waiting on it.
+TEST(PcxRescue, ANameTakenByAnythingIsPassedOver) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"dangling link", [](const fs::path& p) { fs::create_symlink("nowhere/at/all.pcx", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ScriptRun run;
+        const fs::path taken = run.Dir() / "chromapad-rescue.pcx";
+        c.make(taken);
+        const auto type = fs::symlink_status(taken).type();
+        const auto start = std::chrono::steady_clock::now();
+        Played p = PlayAndSignal(run, kCircle + "vram before.raw\n" + kForever, "before.raw", 64000, {SIGTERM});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(p.status, 128 + SIGTERM);
+        EXPECT_EQ(p.err, "chromapad-script: ended by signal 15; the picture was saved as chromapad-rescue-1.pcx\n");
+        EXPECT_EQ(fs::symlink_status(taken).type(), type);
+        EXPECT_FALSE(fs::exists(run.Dir() / "nowhere"));
+        Bytes pixels, palette;
+        ASSERT_TRUE(Decode(run.Dir(), "chromapad-rescue-1.pcx", pixels, palette));
+        EXPECT_TRUE(pixels == run.Bytes("before.raw"));
+    }
 }
 
 }  // namespace

@@ -215,7 +215,8 @@ TEST(FileSelector, SortOrderOfTheList) {
         for (const auto& n : names)
             if (n != "a.pcx") Touch(dir / n);
     });
-    const std::vector<std::string> expected = {"1.pcx", "a.pc", "ab.pcx", "a_.pcx", "b.pcx", "z.pcx", "\xe9t\xe9.pcx"};
+    // The host name that is not UTF-8 is listed with stand-ins (0FEh).
+    const std::vector<std::string> expected = {"1.pcx", "a.pc", "ab.pcx", "a_.pcx", "b.pcx", "z.pcx", "\xfet\xfe.pcx"};
     EXPECT_EQ(listed, expected);
 }
 
@@ -343,7 +344,7 @@ TEST(FileSelector, OddNamesAreListedAndReturned) {
     };
     const Case cases[] = {{"My Picture.PCX", "my picture.pcx"},
                           {"a long name of a picture.pcx", "a long name of a picture.pcx"},
-                          {"\xc3\xa9t\xc3\xa9.PCX", "\xc3\xa9t\xc3\xa9.pcx"},
+                          {"\xc3\xa9t\xc3\xa9.PCX", "\x82t\x82.pcx"},  // code page 437's e acute
                           {"UPPER.PCX", "upper.pcx"}};
     for (const Case& c : cases) {
         Asked a = Ask("*.pcx", "key Enter\nwait 50\nkey Enter\n",

@@ -9,6 +9,7 @@
 #include "devices/pointer.h"
 #include "pcx/pcx_codec.h"
 #include "platform/graph/graph.h"
+#include "platform/machine/machine.h"
 #include "tools/tool_frame.h"
 #include "ui/colour_scheme.h"
 #include "ui/dialogs.h"
@@ -44,6 +45,16 @@ int16_t IndexForDriver(int16_t driver, int16_t mode, int16_t index) {
 // A name Save may write to: not the "no name yet" mark, not emptied by a
 // selector that was left without a choice.
 bool UsableName(const std::string& name) { return !name.empty() && name != kNoFileName; }
+
+// No file, folder or anything else of that name (a wildcard or a device
+// never counts as missing): Save may create it.
+bool Missing(const std::string& name) {
+    if (name.find_first_of("*?") != std::string::npos || machine::IsDeviceName(name)) return false;
+    machine::SearchRec rec;
+    const bool missing = machine::FindFirst(name, 0x3F, rec) == 18;
+    machine::FindClose(rec);
+    return missing;
+}
 
 }  // namespace
 
@@ -132,6 +143,26 @@ void SaveAsCommand() {
     // Left without a choice: nothing is written. A typed name that matches
     // nothing is a new file, saved under that name at once.
     if (!SaveName.empty()) SaveScreen(SaveName);
+}
+
+void OpenCommandLineFile() {
+    PcxRemoveLeftTemporaries();
+    if (machine::ParamCount() < 1) return;
+    const std::string name = machine::ParamStr(1);
+    if (name.empty() || name.size() > ui::kShortStringMax) {
+        // A name cut to fit would be another file.
+        ui::MessageBox("Filename error.");
+        return;
+    }
+    LoadName = name;
+    devices::HidePointer();
+    uint8_t filePalette[768];
+    const bool loaded = LoadPicture(LoadName, filePalette, 1);
+    if (loaded) canvas::ReadDacPalette(*canvas::WorkingPalette);
+    // Save writes back to the picture, or creates a file not there yet; it
+    // never writes over a file that did not load as a picture.
+    if (loaded || Missing(LoadName)) SaveName = LoadName;
+    devices::ShowPointer();
 }
 
 }  // namespace pcx

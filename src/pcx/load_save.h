@@ -39,6 +39,13 @@ bool LoadPicture(std::string_view name, uint8_t* palette, int32_t frame);
 // by a complete one.
 void SaveScreen(std::string_view name);
 
+// After start-up: removes what saves cut short by a kill left behind, and
+// loads the file named on the command line as Load does (palette, LoadName
+// and SaveName); one that is missing or no picture gives Load's messages and
+// leaves an empty canvas. SaveName is set only for a picture that loaded or a
+// file that does not exist yet.
+void OpenCommandLineFile();
+
 // File 1: asks for a file, asks "Load " + name + "?", loads it with the
 // picture before it kept for Undo; Save then writes back to it.
 void LoadCommand();

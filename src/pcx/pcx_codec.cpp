@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pcx/pcx_mode8.h"
 #include "platform/machine/machine.h"
@@ -363,12 +364,15 @@ bool Exists(const std::string& name, uint8_t* attr = nullptr) {
     return found;
 }
 
+constexpr const char* kTempPrefix = "CPSV";
+constexpr const char* kTempExt = ".$$$";
+
 // A name beside the target that nothing uses yet.
 std::string FreeName(const std::string& dir, const char* ext) {
     static const char kHex[] = "0123456789ABCDEF";
     for (int tries = 0; tries < 4096; ++tries) {
         const uint16_t n = state.tempSerial++;
-        std::string name = dir + "CPSV";
+        std::string name = dir + kTempPrefix;
         for (int shift = 12; shift >= 0; shift -= 4) name += kHex[(n >> shift) & 0xF];
         name += ext;
         if (!Exists(name)) return name;
@@ -376,20 +380,10 @@ std::string FreeName(const std::string& dir, const char* ext) {
     return {};
 }
 
-// Puts the finished file in place of target. DOS does not rename over an
-// existing file, so the old one steps aside under a free name first and
-// comes back if the new one cannot take its place.
-bool Replace(const std::string& temp, const std::string& target, const std::string& dir) {
-    if (machine::DosRename(temp, target) == 0) return true;
-    if (!Exists(target)) return false;
-    const std::string aside = FreeName(dir, ".$$B");
-    if (aside.empty() || machine::DosRename(target, aside) != 0) return false;
-    if (machine::DosRename(temp, target) == 0) {
-        machine::DosDelete(aside);
-        return true;
-    }
-    machine::DosRename(aside, target);
-    return false;
+// Puts the finished file in place of target in one rename, so that the name
+// holds the old picture or the new one at every moment, even across a kill.
+bool Replace(const std::string& temp, const std::string& target) {
+    return machine::DosReplace(temp, target) == 0;
 }
 
 int16_t WriteOpenFile(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t page) {
@@ -699,15 +693,26 @@ int16_t PcxSaveFile(std::string_view nameView, int16_t x1, int16_t y1, int16_t x
     }
 
     uint8_t attr = 0;
-    if (base.empty() || (Exists(name, &attr) && (attr & (machine::kAttrDirectory | 0x01))))
-        return kPcxOpenFailed;  // a directory or a read-only file is not replaced
-    const std::string temp = FreeName(dir, ".$$$");
+    // A directory, a read-only file or a system file (a FIFO, a device, a
+    // dangling link) is not replaced.
+    if (base.empty() || (Exists(name, &attr) && (attr & (machine::kAttrDirectory | 0x01 | 0x04))))
+        return kPcxOpenFailed;
+    const std::string temp = FreeName(dir, kTempExt);
     if (temp.empty() || machine::DosCreate(temp, h) != 0) return kPcxOpenFailed;
     state.fileHandle = machine::Wrap16(h);
     int16_t status = WriteAndClose(x1, y1, x2, y2, page);
-    if (status == kPcxOk && !Replace(temp, name, dir)) status = kPcxOpenFailed;
+    if (status == kPcxOk && !Replace(temp, name)) status = kPcxOpenFailed;
     if (status != kPcxOk) machine::DosDelete(temp);
     return status;
+}
+
+void PcxRemoveLeftTemporaries() {
+    std::vector<std::string> left;
+    machine::SearchRec rec;
+    const std::string pattern = std::string(kTempPrefix) + "????" + kTempExt;
+    for (uint16_t e = machine::FindFirst(pattern, 0, rec); e == 0; e = machine::FindNext(rec)) left.push_back(rec.name);
+    machine::FindClose(rec);
+    for (const std::string& name : left) machine::DosDelete(name);
 }
 
 }  // namespace pcx

@@ -124,6 +124,10 @@ int16_t PcxSaveBytes(uint8_t* out, uint32_t capacity, uint32_t& size, int16_t x1
 
 // Header palette conversions of kinds 1 to 4 (file bytes <-> hardware values);
 // the result sizes are 2, 1, 17 and 48 bytes. Other kinds give -9.
+// Start-up: removes what saves cut short by a kill left in the current
+// folder (their temporaries); one still being written by another copy of the
+// program is in use and stays.
+void PcxRemoveLeftTemporaries();
 int16_t PcxHeaderToHardware(uint16_t kind, const uint8_t header[48], uint8_t* hardware);
 int16_t PcxHardwareToHeader(uint16_t kind, const uint8_t* hardware, uint8_t header[48]);
 

@@ -33,11 +33,13 @@ bool AllBackground(const uint8_t* canvas) {
     return true;
 }
 
-bool Exists(const std::string& name) {
-    machine::DosHandle handle;
-    if (machine::DosOpen(name, machine::kOpenRead, handle) != 0) return false;
-    machine::DosClose(handle);
-    return true;
+// Anything of that name (a file, a folder, a FIFO, a dangling link) takes it:
+// the rescue never writes over or through it.
+bool Taken(const std::string& name) {
+    machine::SearchRec rec;
+    const uint16_t error = machine::FindFirst(name, 0x3F, rec);
+    machine::FindClose(rec);
+    return error != 18;
 }
 
 std::string StatusText(int16_t status) {
@@ -48,17 +50,38 @@ std::string StatusText(int16_t status) {
     }
 }
 
-std::string SaveUnderFreeName() {
+// Saves under the first free rescue name in folder ("" for the current one);
+// true when saved. line says what happened.
+bool SaveInFolder(const std::string& folder, std::string& line) {
     std::string name;
     for (int n = 0; n < kRescueTries && name.empty(); ++n) {
-        std::string candidate = n == 0 ? kRescueName : "chromapad-rescue-" + std::to_string(n) + ".pcx";
-        if (!Exists(candidate)) name = candidate;
+        std::string candidate = folder + (n == 0 ? kRescueName : "chromapad-rescue-" + std::to_string(n) + ".pcx");
+        if (!Taken(candidate)) name = candidate;
     }
-    if (name.empty()) return "the picture was not saved: chromapad-rescue-1.pcx to -999.pcx all exist";
+    const std::string shown = folder.empty() ? name : machine::HostName(name);
+    if (name.empty()) {
+        line = "the picture was not saved: chromapad-rescue-1.pcx to -999.pcx all exist";
+        return false;
+    }
+    if (int16_t status = PcxSaveFile(name, 0, 0, kWidth - 1, kHeight - 1, 0)) {
+        line = "the picture could not be saved as " + shown + ": " + StatusText(status);
+        return false;
+    }
+    line = "the picture was saved as " + shown;
+    return true;
+}
+
+// The current folder first; where it cannot take the picture (read-only, full),
+// the user's own folder for such files.
+std::string SaveUnderFreeName() {
     if (PcxGetMode() != kPcxVga256) PcxSetMode(kPcxVga256);
-    if (int16_t status = PcxSaveFile(name, 0, 0, kWidth - 1, kHeight - 1, 0))
-        return "the picture could not be saved as " + name + ": " + StatusText(status);
-    return "the picture was saved as " + name;
+    std::string line;
+    if (SaveInFolder("", line)) return line;
+    const std::string perUser = machine::PerUserFolder();
+    std::string second;
+    if (perUser.empty()) return line;
+    if (SaveInFolder(perUser, second)) return second;
+    return line + "; " + second;
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ void ProgramMain() {
     InitUnits();
     TitleScreen();
     StartUpThrough(StartStep::ClearCanvas);
+    pcx::OpenCommandLineFile();
     RunMainLoop();
     ShutDown();
 }

@@ -122,14 +122,19 @@ bool EnsureLoaded(int16_t font) {
     FontData& f = S().fonts[font];
     if (f.tried) return f.present;
     f.tried = true;
-    std::string text;
-    if (!ReadDosFile(kFontFiles[font], text)) {
-        text.clear();
-        // After the current and data folders: the fonts the system provides.
-        if (!machine::ReadSystemFontFile(kFontFiles[font], text)) return false;
+    // The current folder, the data folder, then the fonts the system
+    // provides: a file that holds no glyph (empty, broken, not a plain file)
+    // gives way to the next.
+    const std::string here = std::string(".\\") + kFontFiles[font];
+    for (int place = 0; place < 3 && !f.present; ++place) {
+        std::string text;
+        const bool read = place == 0   ? ReadDosFile(here.c_str(), text)
+                          : place == 1 ? machine::ReadDataFolderFile(kFontFiles[font], text)
+                                       : machine::ReadSystemFontFile(kFontFiles[font], text);
+        if (!read) continue;
+        for (auto& g : f.glyphs) g = GlyphData{};
+        f.present = ParseGlyphs(text, f) > 0;
     }
-    for (auto& g : f.glyphs) g = GlyphData{};
-    f.present = ParseGlyphs(text, f) > 0;
     return f.present;
 }
 

@@ -1,11 +1,22 @@
-// DOS files by handle with DOS name rules over a host folder (the drive C:
-// root is the machine's current directory), the character devices, directory
-// search, IOCTL, and INT 21h's file functions.
+// DOS files by handle with DOS name rules over the host's folders (drive C:'s
+// root is the host's root; the current directory starts where the machine was
+// started), the character devices, directory search, IOCTL, and INT 21h's
+// file functions.
+//
+// Names: DOS speaks code page 437, the host UTF-8. A host name is shown to the
+// program in its code page 437 form; a character that form cannot hold (not
+// in the code page, not valid UTF-8, or not allowed in a DOS name) becomes
+// the stand-in 0FEh. A DOS name is looked up as its UTF-8 form first, then
+// among the folder's names by their DOS form, ignoring case.
+#include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -32,6 +43,9 @@ constexpr uint16_t kErrSeek = 25;
 constexpr uint16_t kErrWriteFault = 29;
 constexpr uint16_t kErrNoMoreFiles = 18;
 constexpr int kFirstUserHandle = 5;
+constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04, kAttrArchive = 0x20;
+constexpr char kStandIn = char(0xFE);  // a small square in code page 437
+constexpr size_t kListingsKept = 4;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
@@ -48,30 +62,181 @@ std::string UpperString(std::string_view s) {
     return out;
 }
 
+// ---------------------------------------------------------------- code page 437 and UTF-8
+
+// A byte a DOS name component may hold.
+bool DosNameByte(uint8_t c) { return c >= 0x20 && !std::strchr("\"*?<>|\\/:", c); }
+
+// glibc's converters, opened on first use and kept for the process.
+iconv_t gToDos = iconv_t(-1), gToHost = iconv_t(-1);
+
+bool Convert(iconv_t& cd, const char* to, const char* from, std::string_view in, std::string& out) {
+    if (cd == iconv_t(-1)) cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char buf[16];
+    char* inp = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char* outp = buf;
+    size_t outLeft = sizeof buf;
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1) || inLeft != 0) return false;
+    out.append(buf, size_t(outp - buf));
+    return true;
+}
+
+// The length of the UTF-8 sequence at s[i]; 0 when none starts there.
+size_t SequenceLength(std::string_view s, size_t i) {
+    const uint8_t lead = uint8_t(s[i]);
+    const size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string DosFormOf(std::string_view hostName) {
+    std::string out;
+    out.reserve(hostName.size());
+    for (size_t i = 0; i < hostName.size();) {
+        const uint8_t c = uint8_t(hostName[i]);
+        if (c < 0x80) {
+            out += DosNameByte(c) ? char(c) : kStandIn;
+            ++i;
+            continue;
+        }
+        const size_t n = SequenceLength(hostName, i);
+        std::string one;
+        if (n && Convert(gToDos, "CP437", "UTF-8", hostName.substr(i, n), one) && one.size() == 1 &&
+            DosNameByte(uint8_t(one[0])))
+            out += one;
+        else
+            out += kStandIn;
+        i += n ? n : 1;
+    }
+    return out;
+}
+
+std::string HostFormOf(std::string_view dosName) {
+    std::string out;
+    out.reserve(dosName.size());
+    for (char c : dosName) {
+        if (uint8_t(c) < 0x80 || !Convert(gToHost, "UTF-8", "CP437", std::string_view(&c, 1), out)) out += c;
+    }
+    return out;
+}
+
+namespace {
+
 fs::path HostDir(const std::vector<std::string>& comps) {
     fs::path p = S().dos.root;
     for (const auto& c : comps) p /= c;
     return p;
 }
 
-// The host entry whose name equals this one ignoring case; exact case wins.
+int64_t MtimeNs(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
+bool SameFolderState(const FolderListing& l, const struct stat& st) {
+    return l.dev == uint64_t(st.st_dev) && l.ino == uint64_t(st.st_ino) && l.mtimeNs == MtimeNs(st);
+}
+
+// The folder's names by DOS form, read again only when the folder changed
+// (its modification time moves with every entry added, removed or renamed);
+// null when it cannot be read.
+const FolderListing* ListingOf(const fs::path& dir) {
+    auto& kept = S().dos.listings;
+    const std::string folder = dir.string();
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const FolderListing& l) { return l.folder == folder; });
+    if (it != kept.end() && SameFolderState(*it, st)) return &*it;
+    if (it != kept.end()) kept.erase(it);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return nullptr;
+    FolderListing l;
+    l.folder = folder;
+    l.dev = uint64_t(st.st_dev);
+    l.ino = uint64_t(st.st_ino);
+    // Taken before reading: a change while reading moves the time again, so
+    // the next look reads the folder anew.
+    l.mtimeNs = MtimeNs(st);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        l.byKey[UpperString(DosFormOf(name))].push_back(std::string(name));
+    }
+    ::closedir(d);
+    for (auto& [key, names] : l.byKey) std::sort(names.begin(), names.end());
+    if (kept.size() >= kListingsKept) kept.erase(kept.begin());
+    kept.push_back(std::move(l));
+    return &kept.back();
+}
+
+// Our own change to a folder, made between Before and After, is written into
+// its listing instead of costing a new read. A listing already out of date
+// before the change is dropped.
+struct FolderChange {
+    std::string folder;
+    bool keep = false;
+
+    explicit FolderChange(const fs::path& dir) : folder(dir.string()) {
+        auto& kept = S().dos.listings;
+        auto it = std::find_if(kept.begin(), kept.end(), [&](const FolderListing& l) { return l.folder == folder; });
+        if (it == kept.end()) return;
+        struct stat st;
+        keep = ::stat(folder.c_str(), &st) == 0 && SameFolderState(*it, st);
+        if (!keep) kept.erase(it);
+    }
+    void Added(const std::string& name) { Edit(name, true); }
+    void Removed(const std::string& name) { Edit(name, false); }
+    void Done() {
+        if (!keep) return;
+        auto& kept = S().dos.listings;
+        auto it = std::find_if(kept.begin(), kept.end(), [&](const FolderListing& l) { return l.folder == folder; });
+        struct stat st;
+        if (it == kept.end()) return;
+        if (::stat(folder.c_str(), &st) == 0) it->mtimeNs = MtimeNs(st);
+        else kept.erase(it);
+    }
+
+private:
+    void Edit(const std::string& name, bool add) {
+        if (!keep) return;
+        auto& kept = S().dos.listings;
+        auto it = std::find_if(kept.begin(), kept.end(), [&](const FolderListing& l) { return l.folder == folder; });
+        if (it == kept.end()) return;
+        auto& names = it->byKey[UpperString(DosFormOf(name))];
+        auto at = std::lower_bound(names.begin(), names.end(), name);
+        const bool present = at != names.end() && *at == name;
+        if (add && !present) names.insert(at, name);
+        if (!add && present) names.erase(at);
+    }
+};
+
+bool IsDirectory(const fs::path& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The host entry whose DOS form equals this DOS name ignoring case; the
+// name's own UTF-8 form wins, then the first host name in sorted order.
+// Dangling links count: the name is taken.
 bool FindEntry(const fs::path& dir, std::string_view name, std::string& found, bool& isDir) {
-    std::error_code ec;
-    fs::path exact = dir / std::string(name);
-    if (fs::exists(exact, ec)) {
-        found = std::string(name);
-        isDir = fs::is_directory(exact, ec);
+    const std::string exact = HostFormOf(name);
+    struct stat st;
+    if (::lstat((dir / exact).c_str(), &st) == 0) {
+        found = exact;
+        isDir = S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && IsDirectory(dir / exact));
         return true;
     }
-    std::vector<std::string> matches;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string n = it->path().filename().string();
-        if (SameName(n, name)) matches.push_back(n);
-    }
-    if (matches.empty()) return false;
-    std::sort(matches.begin(), matches.end());
-    found = matches.front();
-    isDir = fs::is_directory(dir / found, ec);
+    const FolderListing* listing = ListingOf(dir);
+    if (!listing) return false;
+    auto it = listing->byKey.find(UpperString(name));
+    if (it == listing->byKey.end() || it->second.empty()) return false;
+    found = it->second.front();
+    isDir = IsDirectory(dir / found);
     return true;
 }
 
@@ -91,7 +256,7 @@ DeviceId DeviceFor(std::string_view component) {
 bool ValidNameChars(std::string_view name) {
     if (name.empty()) return false;
     for (unsigned char c : name)
-        if (c < 0x20 || std::strchr("\"*?<>|+=;,[]", c)) return false;
+        if (!DosNameByte(c)) return false;
     return true;
 }
 
@@ -105,8 +270,9 @@ struct Resolved {
     fs::path host;
 };
 
-// Splits a DOS path into the folder's components (resolved against the
-// current directory, never above the root) and the last component.
+// Splits a DOS path into the folder's components (host names, resolved
+// against the current directory, never above the root) and the last
+// component. A path from the root ("\\", "C:\\") starts at the host's root.
 uint16_t SplitPath(std::string_view path, std::vector<std::string>& dir, std::string& last) {
     while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
     if (path.size() >= 2 && path[1] == ':') {
@@ -136,6 +302,7 @@ uint16_t SplitPath(std::string_view path, std::vector<std::string>& dir, std::st
         }
         std::string found;
         bool isDir = false;
+        // A folder that cannot be searched, or not a folder: no path.
         if (!FindEntry(host, p, found, isDir) || !isDir) return kErrPathNotFound;
         dir.push_back(found);
         host /= found;
@@ -168,7 +335,7 @@ Resolved Resolve(std::string_view path) {
         r.isDir = isDir;
         r.name = found;
     } else {
-        r.name = last;
+        r.name = HostFormOf(last);
     }
     r.host = folder / r.name;
     return r;
@@ -218,10 +385,21 @@ uint16_t ErrnoToDos(int err) {
     }
 }
 
+// Opens a plain file only. The open does not wait (a FIFO or a device node
+// would block it until someone opened the other end); what turns out not to
+// be a plain file is refused. A file opened for writing is locked, so that
+// another copy of the program cannot delete it while it is being written.
 uint16_t OpenHost(const fs::path& path, int flags, std::string_view name, DosHandle& handle) {
     if (uint16_t e = NewHandle(handle)) return e;
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0) return ErrnoToDos(errno);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return errno == ENXIO ? kErrAccessDenied : ErrnoToDos(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kErrAccessDenied;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if ((flags & O_ACCMODE) != O_RDONLY) ::flock(fd, LOCK_EX | LOCK_NB);
     DosHandleEntry& h = S().handles[handle];
     h.open = true;
     h.fd = fd;
@@ -285,8 +463,15 @@ bool Is83(std::string_view name) {
 void DosReset() {
     State& s = S();
     std::error_code ec;
-    s.dos.root = s.settings.currentDir.empty() ? fs::current_path(ec) : s.settings.currentDir;
+    // C:\ is the host's root, so every folder the user can reach has a DOS
+    // path; the current directory is the folder the machine starts in.
+    const fs::path start = fs::weakly_canonical(
+        fs::absolute(s.settings.currentDir.empty() ? fs::current_path(ec) : s.settings.currentDir, ec), ec);
+    s.dos.root = start.root_path().empty() ? fs::path("/") : start.root_path();
     s.dos.cwd.clear();
+    for (const auto& part : start.relative_path())
+        if (!part.empty()) s.dos.cwd.push_back(part.string());
+    s.dos.listings.clear();
     for (auto& h : s.handles) h = DosHandleEntry{};
     const DeviceId std[kFirstUserHandle] = {DeviceId::Con, DeviceId::Con, DeviceId::Con,
                                             DeviceId::Com1, DeviceId::Lpt1};
@@ -389,6 +574,40 @@ void Int21Files(Registers& r) {
 
 using namespace detail;
 
+namespace detail {
+namespace {
+
+// Another open file description holds the lock a writer takes (OpenHost).
+bool InUseElsewhere(const fs::path& host) {
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool locked = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+                        errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+// The host's rename, which puts the new name in place in one step.
+bool HostRename(const Resolved& a, const Resolved& b) {
+    const fs::path fromDir = HostDir(a.dir), toDir = HostDir(b.dir);
+    FolderChange fromChange(fromDir);
+    FolderChange toChange(toDir);
+    if (::rename(a.host.c_str(), b.host.c_str()) != 0) {
+        fromChange.Done();
+        toChange.Done();
+        return false;
+    }
+    fromChange.Removed(a.name);
+    toChange.Added(b.name);
+    fromChange.Done();
+    toChange.Done();
+    return true;
+}
+
+}  // namespace
+}  // namespace detail
+
 // ---------------------------------------------------------------- files
 
 uint16_t DosOpen(std::string_view name, DosOpenMode mode, DosHandle& handle) {
@@ -429,7 +648,10 @@ uint16_t DosCreate(std::string_view name, DosHandle& handle) {
         return e;
     }
     if (r.isDir) return kErrAccessDenied;
+    FolderChange change(HostDir(r.dir));
     uint16_t e = OpenHost(r.host, O_RDWR | O_CREAT | O_TRUNC, name, handle);
+    if (!e) change.Added(r.name);
+    change.Done();
     if (!e) Trace("file create " + TraceQuote(name));
     return e;
 }
@@ -511,7 +733,13 @@ uint16_t DosDelete(std::string_view name) {
     if (r.error) return r.error;
     if (r.device != DeviceId::None || r.isDir) return kErrAccessDenied;
     if (!r.exists) return kErrFileNotFound;
-    if (::unlink(r.host.c_str()) != 0) return ErrnoToDos(errno);
+    if (InUseElsewhere(r.host)) return kErrAccessDenied;
+    FolderChange change(HostDir(r.dir));
+    const bool removed = ::unlink(r.host.c_str()) == 0;
+    const int err = errno;
+    if (removed) change.Removed(r.name);
+    change.Done();
+    if (!removed) return ErrnoToDos(err);
     Trace("file delete " + TraceQuote(name));
     return 0;
 }
@@ -526,9 +754,24 @@ uint16_t DosRename(std::string_view from, std::string_view to) {
     if (b.error) return b.error == kErrFileNotFound ? kErrAccessDenied : b.error;
     if (b.device != DeviceId::None) return kErrAccessDenied;
     if (b.exists && b.host != a.host) return kErrAccessDenied;
-    std::error_code ec;
-    fs::rename(a.host, b.host, ec);
-    if (ec) return kErrAccessDenied;
+    if (!HostRename(a, b)) return kErrAccessDenied;
+    Trace("file rename " + TraceQuote(from) + " " + TraceQuote(to));
+    return 0;
+}
+
+uint16_t DosReplace(std::string_view from, std::string_view to) {
+    EnsureReset();
+    Resolved a = Resolve(from);
+    if (a.error) return a.error;
+    if (a.device != DeviceId::None || a.isDir) return kErrAccessDenied;
+    if (!a.exists) return kErrFileNotFound;
+    Resolved b = Resolve(to);
+    if (b.error) return b.error == kErrFileNotFound ? kErrAccessDenied : b.error;
+    if (b.device != DeviceId::None || b.isDir) return kErrAccessDenied;
+    struct stat st;
+    // Only a plain file is replaced: not a FIFO, a device or a dangling link.
+    if (b.exists && (::lstat(b.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) return kErrAccessDenied;
+    if (!HostRename(a, b)) return kErrAccessDenied;
     Trace("file rename " + TraceQuote(from) + " " + TraceQuote(to));
     return 0;
 }
@@ -546,6 +789,34 @@ uint16_t DosFileSize(DosHandle handle, uint32_t& size) {
 
 // ---------------------------------------------------------------- directory search
 
+namespace detail {
+namespace {
+
+// The search record of one entry (its DOS form given), or false when the
+// search's attributes leave it out. Anything but a folder or a plain file (a
+// FIFO, a device, a dangling link) is a system file, so that nothing opens or
+// replaces it as a picture.
+bool SearchEntry(const std::string& dosName, const fs::path& path, uint8_t attr, SearchRec& r) {
+    struct stat st;
+    const bool present = ::stat(path.c_str(), &st) == 0;
+    const bool isDir = present && S_ISDIR(st.st_mode);
+    uint8_t a = isDir ? kAttrDirectory : kAttrArchive;
+    if (dosName.size() > 1 && dosName[0] == '.' && dosName != "..") a |= kAttrHidden;  // hidden on the host
+    if (!isDir && (!present || !S_ISREG(st.st_mode))) a |= kAttrSystem;
+    if (!isDir && ::access(path.c_str(), W_OK) != 0) a |= kAttrReadOnly;
+    if ((a & kAttrDirectory) && !(attr & kAttrDirectory)) return false;
+    if ((a & kAttrHidden) && !(attr & kAttrHidden)) return false;
+    if ((a & kAttrSystem) && !(attr & kAttrSystem)) return false;
+    r.attr = a;
+    r.name = (dosName == "." || dosName == "..") ? dosName : (Is83(dosName) ? UpperString(dosName) : dosName);
+    r.time = PackedTime(path);
+    r.size = present && S_ISREG(st.st_mode) ? uint32_t(st.st_size) : 0;
+    return true;
+}
+
+}  // namespace
+}  // namespace detail
+
 uint16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec) {
     EnsureReset();
     State& s = S();
@@ -555,36 +826,40 @@ uint16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec) {
     if (uint16_t e = SplitPath(pattern, dir, namePattern)) return e;
     if (namePattern.empty()) return kErrNoMoreFiles;
     fs::path folder = HostDir(dir);
-    std::vector<std::pair<std::string, fs::path>> names;
-    if (!dir.empty()) {
-        names.push_back({".", folder});
-        names.push_back({"..", HostDir(std::vector<std::string>(dir.begin(), dir.end() - 1))});
-    }
-    std::error_code ec;
-    std::vector<std::pair<std::string, fs::path>> entries;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back({it->path().filename().string(), it->path()});
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        std::string ua = UpperString(a.first), ub = UpperString(b.first);
-        return ua != ub ? ua < ub : a.first < b.first;
-    });
-    names.insert(names.end(), entries.begin(), entries.end());
-
     SearchState search;
-    for (const auto& [name, path] : names) {
-        if (!DosMatch(namePattern, name)) continue;
-        bool isDir = fs::is_directory(path, ec);
-        uint8_t a = isDir ? kAttrDirectory : 0x20;
-        if (name.size() > 1 && name[0] == '.' && name != "..") a |= 0x02;  // hidden on the host
-        if (!isDir && ::access(path.c_str(), W_OK) != 0) a |= 0x01;
-        if ((a & kAttrDirectory) && !(attr & kAttrDirectory)) continue;
-        if ((a & 0x02) && !(attr & 0x02)) continue;
-        SearchRec r;
-        r.attr = a;
-        r.name = (name == "." || name == "..") ? name : (Is83(name) ? UpperString(name) : name);
-        r.time = PackedTime(path);
-        if (!isDir) r.size = uint32_t(fs::file_size(path, ec));
-        search.entries.push_back(std::move(r));
+    SearchRec r;
+    if (namePattern.find_first_of("*?") == std::string::npos && namePattern != "." && namePattern != "..") {
+        // One name: looked up, not listed.
+        std::string found;
+        bool isDir = false;
+        if (ValidNameChars(namePattern) && FindEntry(folder, namePattern, found, isDir) &&
+            SearchEntry(DosFormOf(found), folder / found, attr, r))
+            search.entries.push_back(std::move(r));
+    } else {
+        std::vector<std::pair<std::string, fs::path>> names;
+        if (!dir.empty()) {
+            names.push_back({".", folder});
+            names.push_back({"..", HostDir(std::vector<std::string>(dir.begin(), dir.end() - 1))});
+        }
+        std::vector<std::pair<std::string, fs::path>> entries;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (const dirent* e = ::readdir(d)) {
+                const std::string_view name = e->d_name;
+                if (name == "." || name == "..") continue;
+                std::string dosName = DosFormOf(name);
+                if (DosMatch(namePattern, dosName)) entries.push_back({std::move(dosName), folder / name});
+            }
+            ::closedir(d);
+        }
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            std::string ua = UpperString(a.first), ub = UpperString(b.first);
+            return ua != ub ? ua < ub : a.second < b.second;
+        });
+        names.insert(names.end(), entries.begin(), entries.end());
+        for (const auto& [name, path] : names) {
+            if (!DosMatch(namePattern, name)) continue;
+            if (SearchEntry(name, path, attr, r)) search.entries.push_back(std::move(r));
+        }
     }
     if (search.entries.empty()) return kErrNoMoreFiles;
     // Searches the program forgets to close should not pile up.
@@ -637,7 +912,7 @@ std::string GetCurrentDir() {
     std::string out = "C:\\";
     for (size_t i = 0; i < S().dos.cwd.size(); ++i) {
         if (i) out += '\\';
-        out += UpperString(S().dos.cwd[i]);
+        out += UpperString(DosFormOf(S().dos.cwd[i]));
     }
     return out;
 }
@@ -651,11 +926,103 @@ bool ReadSystemFontFile(std::string_view name, std::string& out) {
     return true;
 }
 
+bool ReadDataFolderFile(std::string_view name, std::string& out) {
+    EnsureReset();
+    const fs::path dataDir = S().settings.dataDir;
+    std::string found;
+    bool isDir = false;
+    if (!IsBareName(name) || dataDir.empty() || !FindEntry(dataDir, name, found, isDir) || isDir) return false;
+    DosHandle h;
+    if (OpenHost(dataDir / found, O_RDONLY, name, h) != 0) return false;
+    const int fd = S().handles[h].fd;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0 && out.size() <= (1u << 20);) out.append(chunk, size_t(n));
+    DosClose(h);
+    return true;
+}
+
 namespace host {
 
 void SetFontDir(const std::filesystem::path& dir) { S().fontDir = dir; }
 
+bool OpenWithFile(Settings& settings, const std::string& file, std::string& why) {
+    if (file.empty()) {
+        why = "an empty file name";
+        return false;
+    }
+    std::error_code ec;
+    const fs::path given(file);
+    const fs::path full = fs::absolute(given, ec);
+    const fs::path folder = full.parent_path();
+    std::string operand;
+    if (!ec && full.has_filename() && IsDirectory(folder)) {
+        settings.currentDir = folder;
+        operand = full.filename().string();
+    } else {
+        operand = file;  // its folder is missing: the program's load says so
+    }
+    // The program holds a name in 255 characters; a cut name would be another file.
+    if (DosFormOf(operand).size() > 255) {
+        why = "the name is too long: " + file;
+        return false;
+    }
+    settings.operands = {operand};
+    return true;
+}
+
 }  // namespace host
+
+namespace {
+
+// A host path in DOS form: "C:\\" and the components for an absolute one.
+std::string DosPathOf(const fs::path& path) {
+    std::string out;
+    for (const auto& part : path) {
+        const std::string p = part.string();
+        if (p == "/") {
+            out = "C:";
+            continue;
+        }
+        if (p.empty()) continue;
+        out += (out.empty() ? "" : "\\") + DosFormOf(p);
+    }
+    if (out == "C:") out += "\\";
+    return out;
+}
+
+}  // namespace
+
+uint16_t ParamCount() { return uint16_t(std::min<size_t>(S().settings.operands.size(), 0xFFFF)); }
+
+std::string ParamStr(uint16_t index) {
+    const auto& operands = S().settings.operands;
+    if (index == 0 || index > operands.size()) return {};
+    return DosPathOf(fs::path(operands[index - 1]));
+}
+
+std::string PerUserFolder() {
+    EnsureReset();
+    fs::path dir = S().settings.stateDir;
+    if (dir.empty()) {
+        // The XDG base directories: a relative $XDG_STATE_HOME is to be ignored.
+        const char* state = std::getenv("XDG_STATE_HOME");
+        const char* home = std::getenv("HOME");
+        if (state && state[0] == '/') dir = fs::path(state) / "chromapad";
+        else if (home && home[0] == '/') dir = fs::path(home) / ".local" / "state" / "chromapad";
+        else return {};
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!IsDirectory(dir)) return {};
+    return DosPathOf(fs::absolute(dir, ec)) + "\\";
+}
+
+std::string HostName(std::string_view name) {
+    EnsureReset();
+    Resolved r = Resolve(name);
+    if (r.error || r.device != DeviceId::None) return std::string(name);
+    return r.host.string();
+}
 
 uint16_t ChDir(std::string_view path) {
     EnsureReset();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace machine {
 
@@ -26,7 +27,9 @@ struct Settings {
     PortStatus lpt[3] = {PortStatus::Ready, PortStatus::Ready, PortStatus::Ready};
     PortStatus com[4] = {PortStatus::Ready, PortStatus::Ready, PortStatus::Ready, PortStatus::Ready};
     std::filesystem::path dataDir;              // where bare data-file names are found
-    std::filesystem::path currentDir;           // DOS's C:\ and current directory; empty: the process's
+    std::filesystem::path currentDir;           // DOS's current directory; empty: the process's
+    std::filesystem::path stateDir;             // per-user files; empty: $XDG_STATE_HOME/chromapad
+    std::vector<std::string> operands;          // the program's command line (host names)
     uint64_t timeOfDayMs = 12ull * 3600ull * 1000ull;  // clock at power-on (fixed: runs repeat)
 };
 
@@ -107,6 +110,11 @@ std::filesystem::path DefaultDataDir(const char* argv0);
 // program: services work at once on a default virtual clock (unit tests call
 // them directly). Run starts with this.
 void Reset(const Settings& settings);
+// `PROGRAM FILE`: the machine is to start in FILE's folder with FILE's name as
+// the program's first operand. A FILE whose folder does not exist keeps the
+// current folder and the name as given, so that the program reports it.
+// False, with why, for a name the program could not hold (empty, too long).
+bool OpenWithFile(Settings& settings, const std::string& file, std::string& why);
 // Resets every device to its power-on state with these settings and runs the
 // program; returns its exit code (Halt, or 0 when it returns).
 int Run(Backend& backend, const Settings& settings, const std::function<void()>& program);

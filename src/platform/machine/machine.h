@@ -95,6 +95,10 @@ uint16_t DosSeek(DosHandle handle, int32_t offset, DosSeekFrom from, uint32_t& p
 uint16_t DosClose(DosHandle handle);
 uint16_t DosDelete(std::string_view name);
 uint16_t DosRename(std::string_view from, std::string_view to);
+// Rename onto a name that may exist, in one step: to holds either its old
+// plain file or from's, never neither. 5 when to is a folder, a device or
+// not a plain file.
+uint16_t DosReplace(std::string_view from, std::string_view to);
 uint16_t DosFileSize(DosHandle handle, uint32_t& size);
 
 // FindFirst/FindNext. Attribute bits: 01h read-only, 02h hidden, 04h system,
@@ -121,9 +125,21 @@ std::string GetCurrentDir();          // DOS form, e.g. "C:\PICTURES"
 // of that bare name in the machine's font folder, for the graphics library
 // when neither the current nor the data folder holds it. False when missing.
 bool ReadSystemFontFile(std::string_view name, std::string& out);
+// The data folder's own copy of a bare name (not the current folder's), for
+// a reader that found the current folder's copy unusable. False when missing.
+bool ReadDataFolderFile(std::string_view name, std::string& out);
 uint16_t ChDir(std::string_view path); // 3 when there is no such directory
+// The folder for the user's own files when the current one cannot take them
+// (created when missing), as a DOS path ending in '\'; "" when there is none.
+std::string PerUserFolder();
+// The host's full name of a DOS file, for lines shown outside the program.
+std::string HostName(std::string_view name);
 
 // ---------------------------------------------------------------- run time
+
+// The command line: ParamStr(1) .. ParamStr(ParamCount()), file names in DOS form.
+uint16_t ParamCount();
+std::string ParamStr(uint16_t index);
 
 // The heap is a fixed arena (a machine setting). GetMem with no block large
 // enough stops the program with run-time error 203, as the real run time does.

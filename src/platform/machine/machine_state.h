@@ -96,9 +96,20 @@ struct SearchState {
     size_t next = 0;
 };
 
+// The names of one host folder by their DOS form in upper case, so that a
+// name's case-insensitive match costs no listing while the folder is as it
+// was when read (same inode, same modification time).
+struct FolderListing {
+    std::string folder;              // host path
+    uint64_t dev = 0, ino = 0;
+    int64_t mtimeNs = 0;
+    std::map<std::string, std::vector<std::string>> byKey;  // upper DOS form -> host names, sorted
+};
+
 struct DosState {
-    std::filesystem::path root;      // host folder that is C:\ .
+    std::filesystem::path root;      // host folder that is C:\ (the host's root)
     std::vector<std::string> cwd;    // host names below root
+    std::vector<FolderListing> listings;  // the few folders looked up lately
 };
 
 struct PortCapture {
@@ -180,6 +191,10 @@ void Int21(Registers& r);
 // dos_files.cpp: INT 21h's file functions, and the host folder of the current directory.
 void Int21Files(Registers& r);
 std::filesystem::path CurrentHostDir();
+// A host name (UTF-8) as DOS shows it (code page 437, 0FEh for what it cannot
+// hold), and a DOS name as the host spells it.
+std::string DosFormOf(std::string_view hostName);
+std::string HostFormOf(std::string_view dosName);
 // ports.cpp: LPT1-3 are ports 0-2, COM1-4 ports 3-6; -1 for other devices.
 int PortIndex(DeviceId device);
 PortStatus PortStatusOf(int port);

@@ -260,7 +260,8 @@ void SetTimeLimitMs(uint64_t ms) { gTimeLimitMs = ms; }
 void StopOnSignal(int signal) { gStopSignal = signal; }
 
 Outcome RunScript(std::string_view scriptText, const std::function<void()>& program,
-                  const std::filesystem::path& workDir, const std::filesystem::path& dataDir) {
+                  const std::filesystem::path& workDir, const std::filesystem::path& dataDir,
+                  const std::string& file) {
     Script script;
     try {
         script = ParseScript(scriptText);
@@ -269,9 +270,12 @@ Outcome RunScript(std::string_view scriptText, const std::function<void()>& prog
     }
     std::error_code ec;
     if (!fs::is_directory(workDir, ec)) return {kStatusScriptError, "no such folder " + workDir.string()};
-    script.settings.currentDir = fs::absolute(workDir, ec);
+    const fs::path outputs = fs::absolute(workDir, ec);
+    script.settings.currentDir = outputs;
     script.settings.dataDir = dataDir.empty() ? machine::host::DefaultDataDir(nullptr) : dataDir;
-    Player player(script, script.settings.currentDir);
+    std::string why;
+    if (!file.empty() && !machine::host::OpenWithFile(script.settings, file, why)) return {kStatusScriptError, why};
+    Player player(script, outputs);
     machine::host::SetTraceSink(nullptr);
     player.Start();
     if (player.status) return {player.status, player.error};

@@ -26,9 +26,11 @@ struct Outcome {
 // workDir; the program sees workDir as its current directory. dataDir is
 // where bare data-file names are looked up when not found in workDir (empty:
 // the running program's default data folder).
+// file, when given, is the program's operand (`chromapad FILE`): the program
+// then starts in that file's folder and opens it; outputs stay in workDir.
 Outcome RunScript(std::string_view scriptText, const std::function<void()>& program,
                   const std::filesystem::path& workDir,
-                  const std::filesystem::path& dataDir = {});
+                  const std::filesystem::path& dataDir = {}, const std::string& file = {});
 
 // The virtual-time limit of a run (milliseconds); default 10 minutes.
 void SetTimeLimitMs(uint64_t ms);
