@@ -19,7 +19,7 @@ struct OverlayState {
     OverlayEntry entry[kMaxOverlays];
     int count = 0;
     bool takenOff = false;
-    Palette shown;
+    Palette shown{};
     int16_t writeMode = graph::CopyPut;
     uint16_t colour = 0;
 };
