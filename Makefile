@@ -45,6 +45,10 @@ web: deps
 	@out=$$(emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 	@bash scripts/quiet-build.sh $(WEB_BUILD) $(JOBS)
 
+# The page's figures beside the window and the native player, into doc/web-performance.md.
+web-figures: build web
+	@node scripts/web-figures.js doc/web-performance.md
+
 serve-web: web
 	@echo "Chromapad in a web page: http://127.0.0.1:$(WEB_PORT)/chromapad.html (Ctrl-C ends the server)"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD) >/dev/null

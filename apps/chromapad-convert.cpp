@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "picture_convert.h"
 #include "png_reader.h"
 #include "pcx/pcx_codec.h"
 #include "platform/machine/host.h"
@@ -24,11 +25,14 @@
 
 namespace fs = std::filesystem;
 
+using convert::StartScreen;
+using convert::StatusText;
 using pngread::Indexed;
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
+using convert::kHeight;
+using convert::kWidth;
 
 const char* gProgram = "chromapad-convert";
 
@@ -42,21 +46,6 @@ int Fail(const std::string& message) {
 std::string Lower(std::string s) {
     for (char& c : s) c = char(std::tolower(uint8_t(c)));
     return s;
-}
-
-std::string StatusText(int16_t status) {
-    switch (status) {
-    case pcx::kPcxOpenFailed: return "the file cannot be opened or created";
-    case pcx::kPcxBufferTooSmall: return "the work buffer is too small";
-    case pcx::kPcxReadError: return "read error, or the file is cut short";
-    case pcx::kPcxWriteError: return "write error (disk full?)";
-    case pcx::kPcxNotPcx: return "not a PCX file";
-    case pcx::kPcxBadMode: return "no valid display mode";
-    case pcx::kPcxWrongVideoMode: return "the screen is not in 320 x 200 x 256 mode";
-    case pcx::kPcxBadPalette: return "no 256-colour palette at the end of the file";
-    case pcx::kPcxNotVersion5: return "not a version 5 file, so it has no 256-colour palette";
-    default: return "status " + std::to_string(status);
-    }
 }
 
 // A scratch directory that is the emulated PC's current directory.
@@ -77,26 +66,8 @@ bool MakeScratch(Scratch& scratch) {
     return true;
 }
 
-void StartScreen(const fs::path& dir) {
-    machine::Settings settings;
-    settings.currentDir = dir;
-    machine::host::Reset(settings);
-    machine::Registers r;
-    r.ax = 0x0013;
-    machine::Intr(0x10, r);
-    pcx::InitPcx();
-    pcx::PcxSetMode(pcx::kPcxVga256);
-}
-
 // ------------------------------------------------------------ PNG
 
-// Widens a 6-bit DAC value to 8 bits with its top bits repeated below, so
-// that 63 is 255; shifting right by 2 gives the same value back.
-uint8_t Widen(uint8_t v) { return uint8_t(v << 2 | v >> 4); }
-
-// An 8-bit palette value that the 6-bit DAC holds exactly, widened either
-// way (times 4, or as Widen does).
-bool SixBitExact(uint8_t v) { return v == uint8_t(v >> 2 << 2) || v == Widen(uint8_t(v >> 2)); }
 
 bool ReadPng(const fs::path& path, Indexed& image, std::string& error) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -190,7 +161,8 @@ int PcxToPng(const fs::path& in, const fs::path& out, const fs::path& dir) {
     // PNG to PCX gives the same DAC values back.
     const uint8_t* dac = machine::host::Dac();
     for (int i = 0; i < 256; ++i)
-        image.palette.push_back(png_color{Widen(dac[3 * i]), Widen(dac[3 * i + 1]), Widen(dac[3 * i + 2])});
+        image.palette.push_back(png_color{machine::screen::Widen(dac[3 * i]), machine::screen::Widen(dac[3 * i + 1]),
+                                          machine::screen::Widen(dac[3 * i + 2])});
     std::string error;
     if (!WritePng(out, image, error)) return Fail(error);
     return 0;
@@ -200,32 +172,11 @@ int PngToPcx(const fs::path& in, const fs::path& out, const fs::path& dir) {
     Indexed image;
     std::string error;
     if (!ReadPng(in, image, error)) return Fail(error);
-    if (image.width == 0 || image.height == 0) return Fail(in.string() + ": the picture has no pixels");
-    if (image.transparency) Note(in.string() + ": transparency is not kept (PCX has none)");
-    bool reduced = false;
-    for (const png_color& c : image.palette)
-        if (!SixBitExact(c.red) || !SixBitExact(c.green) || !SixBitExact(c.blue)) reduced = true;
-    if (reduced)
-        Note(in.string() + ": palette values are kept to the display's 6 bits (the low 2 bits of each are dropped)");
-
-    StartScreen(dir);
-    const uint32_t w = image.keptWidth, h = image.keptHeight;
-    if (w < image.width || h < image.height)
-        Note(in.string() + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-             "; cut to " + std::to_string(w) + " x " + std::to_string(h) + " at the screen's edges");
-    uint8_t* video = machine::Segment(machine::kVideoSegment);
-    std::memset(video, 0, kWidth * kHeight);
-    for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(video + y * kWidth, image.pixels.data() + size_t(y) * w, w);
-    pcx::PackedPalette palette{};
-    for (size_t i = 0; i < image.palette.size() && i < 256; ++i) {
-        palette[3 * i] = image.palette[i].red >> 2;
-        palette[3 * i + 1] = image.palette[i].green >> 2;
-        palette[3 * i + 2] = image.palette[i].blue >> 2;
-    }
-    if (int16_t s = pcx::PcxSetPalette(palette)) return Fail(StatusText(s));
-    if (int16_t s = pcx::PcxSaveFile("OUT.PCX", 0, 0, machine::Wrap16(w - 1), machine::Wrap16(h - 1), 0))
-        return Fail("cannot write the PCX file: " + StatusText(s));
+    convert::Picture picture{image.width, image.height, image.keptWidth, image.keptHeight, std::move(image.pixels),
+                             {}, image.transparency};
+    for (const png_color& c : image.palette) picture.palette.insert(picture.palette.end(), {c.red, c.green, c.blue});
+    error = convert::IndexedToPcx(picture, in.string(), dir, Note);
+    if (!error.empty()) return Fail(error);
     std::error_code ec;
     fs::copy_file(dir / "OUT.PCX", out, fs::copy_options::overwrite_existing, ec);
     if (ec) return Fail("cannot write " + out.string() + ": " + ec.message());

@@ -53,7 +53,7 @@ add_dependencies(chromapad web_data web_npm)
 target_link_options(chromapad PRIVATE
     -sASYNCIFY -sASYNCIFY_IMPORTS=[chromapad_wait] -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web
-    -sEXPORTED_RUNTIME_METHODS=[stringToUTF8,UTF8ToString,addRunDependency,removeRunDependency,FS]
+    -sEXPORTED_RUNTIME_METHODS=[stringToUTF8,UTF8ToString,lengthBytesUTF8,addRunDependency,removeRunDependency,FS]
     -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
     -sMINIFY_HTML=0 --js-library ${WEB_DIR}/bridge.js --shell-file ${WEB_DIR}/shell.html
     --preload-file ${WEB_DATA}@/data)
@@ -69,7 +69,17 @@ add_executable(chromapad-script apps/chromapad-script.cpp
                ${CMAKE_SOURCE_DIR}/src/platform/backend/headless/headless.cpp
                ${CMAKE_SOURCE_DIR}/src/platform/backend/headless/script_parser.cpp)
 target_link_libraries(chromapad-script PRIVATE cp_web_core)
-target_link_options(chromapad-script PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+target_link_options(chromapad-script PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+    --pre-js ${CMAKE_SOURCE_DIR}/apps/web/node_env.js)
+
+# chromapad-convert's PNG-to-PCX code for the page's Open picture...: a module
+# of its own, loaded at the first PNG, so it never touches the running machine.
+add_executable(converter apps/web/picture_import.cpp)
+target_link_libraries(converter PRIVATE cp_web_core)
+target_link_options(converter PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=ChromapadConverter -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
+    -sEXPORTED_RUNTIME_METHODS=[stringToUTF8,UTF8ToString,lengthBytesUTF8])
+add_dependencies(chromapad converter)
 include(cmake/version_header.cmake)
 add_dependencies(chromapad-script chromapad_version)
 target_include_directories(chromapad-script PRIVATE ${CHROMAPAD_GENERATED})

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "pcx/pcx_codec.h"
 #include "platform/backend/web/page.h"
 #include "platform/machine/host.h"
+#include "print_preview.h"
 #include "shell/program.h"
 
 namespace {
@@ -44,6 +48,44 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* chromapad_check_pcx(const uint8_t* b
     gVerdict = PcxVerdict(bytes, size);
     return gVerdict.c_str();
 }
+
+namespace {
+
+// The pages of the last printer capture shown, as chromapad-preview draws them.
+constexpr int kPreviewPages = 8;
+std::vector<preview::Page> gPages;
+std::string gPreviewNotes;
+
+}  // namespace
+
+// Decodes a capture (lpt1.prn and the like) into pages; returns how many.
+extern "C" EMSCRIPTEN_KEEPALIVE int chromapad_preview(const char* path) {
+    gPages.clear();
+    gPreviewNotes.clear();
+    std::ifstream in(path, std::ios::binary);
+    const preview::Bytes data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    preview::Decoder decoder(
+        data,
+        [](const preview::Page& page, int) {
+            if (int(gPages.size()) == kPreviewPages) {
+                gPreviewNotes += "only the first " + std::to_string(kPreviewPages) + " pages are shown; ";
+                return false;
+            }
+            gPages.push_back(page);
+            return true;
+        },
+        [](size_t offset, const std::string& what) {
+            gPreviewNotes += "at byte " + std::to_string(offset) + ": " + what + "; ";
+        });
+    decoder.Run();
+    return int(gPages.size());
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int chromapad_preview_width(int i) { return gPages.at(size_t(i)).width; }
+extern "C" EMSCRIPTEN_KEEPALIVE int chromapad_preview_height(int i) { return gPages.at(size_t(i)).height; }
+// width x height bytes, 1 where the page is inked.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* chromapad_preview_ink(int i) { return gPages.at(size_t(i)).ink.data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* chromapad_preview_notes() { return gPreviewNotes.c_str(); }
 
 int main() {
     setenv("CHROMAPAD_FONT_DIR", "/data", 1);

@@ -174,6 +174,18 @@ function playerState(steps) {
   return state;
 }
 
+// Files the script player leaves in its folder after the same steps.
+function playerFiles(steps, names) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chromapad-player-'));
+  const script = 'mouse on\n' + steps.trim() + '\nwait 100\nkey F\nkey Q\nkey Enter\nwait 50\nkey y\n';
+  const run = spawnSync(SCRIPT_PLAYER, ['-'], { cwd: dir, input: script, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error('chromapad-script: status ' + run.status + ' ' + run.stderr);
+  const files = {};
+  for (const name of names) files[name] = fs.readFileSync(path.join(dir, name));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return files;
+}
+
 // Where two pictures differ, for a failure message.
 function differences(a, b) {
   const out = [];
@@ -182,4 +194,4 @@ function differences(a, b) {
   return out.join('; ');
 }
 
-module.exports = { serve, launch, openPage, screenState, settle, canvasPoint, play, playerState, differences, sleep, WEB_BUILD };
+module.exports = { serve, launch, openPage, screenState, settle, canvasPoint, play, playerState, playerFiles, differences, sleep, WEB_BUILD };

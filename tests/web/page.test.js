@@ -224,3 +224,84 @@ test('a page opened from a file instead of a server says so', async () => {
     await browser.close();
   }
 });
+
+// An indexed PNG of size w x h whose pixel (x, y) is index (x + 3 y) mod 256,
+// with palette entry i = (4i mod 256, 252 - 4i mod 256, 128), written by hand.
+function indexedPng(w, h) {
+  const zlib = require('node:zlib');
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xFFFFFFFF;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const out = Buffer.alloc(8 + data.length + 4);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), 8 + data.length);
+    return out;
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(w, 0); ihdr.writeUInt32BE(h, 4); ihdr[8] = 8; ihdr[9] = 3;
+  const plte = Buffer.alloc(768);
+  for (let i = 0; i < 256; ++i) { plte[3 * i] = (4 * i) & 255; plte[3 * i + 1] = 252 - ((4 * i) & 255); plte[3 * i + 2] = 128; }
+  const rows = Buffer.alloc((w + 1) * h);
+  for (let y = 0; y < h; ++y) for (let x = 0; x < w; ++x) rows[y * (w + 1) + 1 + x] = (x + 3 * y) & 255;
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), chunk('IHDR', ihdr),
+    chunk('PLTE', plte), chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+test('a PNG opened into the folder is chromapad-convert\'s PCX and Loads as its pixels and palette', () => withPage(async (page) => {
+  await web.play(page, TO_MENU);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chromapad-png-'));
+  const png = path.join(dir, 'wide picture.png');
+  fs.writeFileSync(png, indexedPng(400, 240));
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
+  await chooser.accept([png]);
+  await page.waitForFunction(() => /in the folder as/.test(document.getElementById('message').textContent), { timeout: 15000 });
+  const message = await page.$eval('#message', (e) => e.textContent);
+  assert.match(message, /as WIDEPICT\.PCX .*cut to 320 x 200/, message);
+  // Byte for byte what the command-line converter makes of the same file.
+  const converted = path.join(dir, 'native.pcx');
+  const convert = require('node:child_process').spawnSync(path.join(path.dirname(process.env.CHROMAPAD_SCRIPT ||
+    path.join(__dirname, '..', '..', 'build', 'chromapad-script')), 'chromapad-convert'), [png, converted]);
+  assert.equal(convert.status, 0, String(convert.stderr));
+  const inPage = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/folder/WIDEPICT.PCX'))));
+  assert.ok(inPage.equals(fs.readFileSync(converted)), 'the page\'s PCX is chromapad-convert\'s');
+  await web.play(page, 'key F\nkey L\nkey Enter\nwait 50\ntype "WIDEPICT.PCX\\n"\nwait 50\nkey Enter\nwait 50\nkey y\nwait 200');
+  const loaded = await web.screenState(page);
+  // Below the menu bar, which the program draws over the picture.
+  for (let y = 30; y < 200; ++y)
+    for (let x = 0; x < 320; ++x) assert.equal(loaded.vram[y * 320 + x], (x + 3 * y) & 255, 'pixel ' + x + ',' + y);
+  for (let i = 0; i < 256; ++i) assert.deepEqual(loaded.dac.slice(3 * i, 3 * i + 3), [i & 63, 63 - (i & 63), 32], 'colour ' + i);
+  fs.rmSync(dir, { recursive: true, force: true });
+}));
+
+test('a print lands in the folder as the script player\'s capture and shows as pages', () => withPage(async (page) => {
+  const steps = TO_MENU + '\n' + LINE_TOOL + '\nmove 20 40\npress left\nmove 300 190\nrelease left\nclick right\nwait 100\n' +
+    'key F\nkey P\nkey Enter\nwait 100\nkey A\nkey Enter\nwait 100\nkey y\nwait 4000';
+  await web.play(page, steps);
+  await page.waitForFunction(() => FS.readdir('/folder').some((n) => /^lpt1\.prn$/i.test(n)), { timeout: 30000 });
+  await web.settle(page, 1000, 60000);
+  const capture = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/folder/' + FS.readdir('/folder').find((n) => /^lpt1\.prn$/i.test(n))))));
+  const player = web.playerFiles(steps, ['lpt1.prn']);
+  assert.ok(capture.length > 1000, capture.length + ' bytes printed');
+  assert.ok(capture.equals(player['lpt1.prn']), 'the page printed ' + capture.length + ' bytes, the player ' + player['lpt1.prn'].length);
+  await page.click('#download');
+  await page.evaluate(() => Array.from(document.querySelectorAll('#files a')).find((a) => /as printed pages/.test(a.textContent)).click());
+  await page.waitForFunction(() => document.querySelectorAll('#preview canvas').length > 0, { timeout: 10000 });
+  const inked = await page.evaluate(() => {
+    const sheet = document.querySelector('#preview canvas');
+    const data = sheet.getContext('2d').getImageData(0, 0, sheet.width, sheet.height).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] === 0) ++n;
+    return n;
+  });
+  assert.ok(inked > 100, inked + ' dots inked on the first page');
+}));

@@ -381,9 +381,59 @@
         filesPanel.style.display = 'none';
       });
       filesPanel.appendChild(link);
+      if (/\.prn$/i.test(name)) {
+        var show = document.createElement('a');
+        show.href = '#';
+        show.textContent = '\u2003show ' + name + ' as printed pages';
+        show.addEventListener('click', function (event) {
+          event.preventDefault();
+          filesPanel.style.display = 'none';
+          showPrinted(name);
+        });
+        filesPanel.appendChild(show);
+      }
     });
     filesPanel.style.display = 'block';
   });
+
+  // ------------------------------------------------------------ printed pages
+
+  var previewPanel = document.getElementById('preview');
+
+  // A printer capture drawn as chromapad-preview draws it: white paper, black ink.
+  function showPrinted(name) {
+    var path = FOLDER + '/' + name, size = lengthBytesUTF8(path) + 1, pointer = Module._malloc(size);
+    stringToUTF8(path, pointer, size);
+    var count = Module._chromapad_preview(pointer);
+    Module._free(pointer);
+    previewPanel.textContent = '';
+    var close = document.createElement('button');
+    close.type = 'button';
+    close.textContent = 'Close ' + name;
+    close.addEventListener('click', function () { previewPanel.style.display = 'none'; previewPanel.textContent = ''; });
+    previewPanel.appendChild(close);
+    var notes = UTF8ToString(Module._chromapad_preview_notes());
+    if (count === 0 || notes) {
+      var line = document.createElement('p');
+      line.textContent = (count === 0 ? name + ' holds no printed page. ' : '') + notes;
+      previewPanel.appendChild(line);
+    }
+    for (var i = 0; i < count; ++i) {
+      var width = Module._chromapad_preview_width(i), height = Module._chromapad_preview_height(i);
+      var sheet = document.createElement('canvas');
+      sheet.width = width;
+      sheet.height = height;
+      var picture = new ImageData(width, height), ink = Module._chromapad_preview_ink(i);
+      for (var p = 0; p < width * height; ++p) {
+        var v = Module.HEAPU8[ink + p] ? 0 : 255;
+        picture.data[4 * p] = picture.data[4 * p + 1] = picture.data[4 * p + 2] = v;
+        picture.data[4 * p + 3] = 255;
+      }
+      sheet.getContext('2d').putImageData(picture, 0, 0);
+      previewPanel.appendChild(sheet);
+    }
+    previewPanel.style.display = 'block';
+  }
 
   // ------------------------------------------------------------ open picture
 
@@ -404,15 +454,15 @@
     if (!running) { say('Chromapad is not running: reload the page first.', true); return; }
     if (file.size > kMaxFileBytes) { say(file.name + ' is too large for a 320 x 200 picture.', true); return; }
     file.arrayBuffer().then(function (buffer) {
-      var bytes = new Uint8Array(buffer);
-      var result = window.ChromapadImport(Module, file.name, bytes);
+      return window.ChromapadImport(Module, file.name, new Uint8Array(buffer));
+    }).then(function (result) {
       if (result.error) { say(result.error, true); return; }
       var name = dosName(file.name, '.PCX');
       FS.writeFile(FOLDER + '/' + name, result.pcx);
       persist();
       say(file.name + ' is in the folder as ' + name + (result.note ? ' (' + result.note + ')' : '') +
-          ': Load it from the program\'s menu.');
-    }, function (error) {
+          ': Load it from the program\'s File menu.');
+    }).catch(function (error) {
       say('Cannot read ' + file.name + ': ' + error.message, true);
     });
   }

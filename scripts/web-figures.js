@@ -1,0 +1,247 @@
+#!/usr/bin/env node
+// web-figures.js [OUT.md]: measures the web page beside the window and the
+// native script player in one run and writes the table (default
+// doc/web-performance.md). Needs build/ (make build), build-web/ (make web),
+// Chromium, Xvfb, xdotool and Debian's python3 with PIL (make deps).
+//
+//   start to title screen: the page (navigation to the title on the canvas,
+//     a fresh profile each time) against the window (process start to the
+//     title on the X screen);
+//   CPU of a core: Chromium's renderer process and the window's process, each
+//     idle at the menu bar and while the mouse moves 60 times a second;
+//   sizes: the page's files as they are and gzip-compressed (-9);
+//   the script player: virtual seconds a real second, built to WebAssembly
+//     under node against the native one, on the same script.
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { spawn, spawnSync, execFileSync } = require('node:child_process');
+
+const ROOT = path.join(__dirname, '..');
+const OUT = process.argv[2] || path.join(ROOT, 'doc', 'web-performance.md');
+const web = require(path.join(ROOT, 'tests', 'web', 'browser.js'));
+const NATIVE = path.join(ROOT, 'build');
+const ROUNDS = 3;
+const SECONDS = 10;
+const TICK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const range = (values) => Math.min(...values).toFixed(1) + '-' + Math.max(...values).toFixed(1);
+
+// CPU ticks (user + system) a process has used so far.
+function cpuTicks(pid) {
+  const fields = fs.readFileSync('/proc/' + pid + '/stat', 'utf8').replace(/^.*\) /, '').split(' ');
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+async function cpuPercent(pids, during) {
+  const before = pids.map(cpuTicks);
+  const start = Date.now();
+  await during();
+  const seconds = (Date.now() - start) / 1000;
+  const used = pids.map(cpuTicks).reduce((sum, t, i) => sum + t - before[i], 0);
+  return 100 * used / TICK / seconds;
+}
+
+// Chromium's renderer processes started with this profile.
+function rendererPids(profile) {
+  return fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p)).filter((p) => {
+    try {
+      const cmd = fs.readFileSync('/proc/' + p + '/cmdline', 'utf8');
+      return cmd.includes('--type=renderer') && cmd.includes(profile) && !cmd.includes('--extension-process');
+    } catch (e) { return false; }
+  }).map(Number);
+}
+
+// ------------------------------------------------------------ the page
+
+async function pageFigures() {
+  const server = await web.serve();
+  const url = 'http://127.0.0.1:' + server.address().port + '/chromapad.html';
+  const starts = [];
+  for (let i = 0; i < ROUNDS; ++i) {
+    const browser = await web.launch();
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 800 });
+    await page.goto(url);
+    await page.waitForFunction(() => {
+      if (!window.Module || !Module.calledRun || !Module._chromapad_text) return false;
+      const t = Module._chromapad_text();
+      let row = '';
+      for (let c = 0; c < 80; ++c) row += String.fromCharCode(Module.HEAPU8[t + (4 * 80 + c) * 2]);
+      return row.includes('Chromapad') && document.getElementById('screen').width > 0;
+    }, { polling: 5, timeout: 30000 });
+    starts.push(await page.evaluate(() => performance.now()));
+    await browser.close();
+  }
+  const browser = await web.launch();
+  const profile = browser.process().spawnargs.find((a) => a.startsWith('--user-data-dir=')).slice(16);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 800 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.calledRun && Module._chromapad_keys_seen, { timeout: 30000 });
+  await web.play(page, 'key x\nwait 300');
+  await web.sleep(2000);
+  const pids = rendererPids(profile);
+  const idle = [], moving = [];
+  for (let i = 0; i < ROUNDS; ++i) {
+    idle.push(await cpuPercent(pids, () => web.sleep(SECONDS * 1000)));
+    moving.push(await cpuPercent(pids, async () => {
+      const centre = await web.canvasPoint(page, 160, 110);
+      const end = Date.now() + SECONDS * 1000;
+      for (let k = 0; Date.now() < end; ++k) {
+        const angle = k * 0.05;
+        await page.mouse.move(centre.x + 200 * Math.cos(angle), centre.y + 150 * Math.sin(angle));
+        await web.sleep(16);
+      }
+    }));
+  }
+  await browser.close();
+  server.close();
+  return { starts, idle, moving };
+}
+
+// ------------------------------------------------------------ the window
+
+// The seconds from `chromapad` starting under Xvfb to its title on the screen.
+const GRAB = `
+import subprocess, sys, time
+from PIL import ImageGrab
+display, program = sys.argv[1], sys.argv[2]
+start = time.monotonic()
+proc = subprocess.Popen([program], env={"DISPLAY": display, "PATH": "/usr/bin:/bin"}, stdout=subprocess.DEVNULL)
+while True:
+    image = ImageGrab.grab(xdisplay=display).convert("L")
+    lit = sum(1 for v in image.getdata() if v > 100)
+    if lit > image.width * image.height // 200:
+        break
+    if time.monotonic() - start > 30:
+        sys.exit("no title screen within 30 s")
+print(int((time.monotonic() - start) * 1000), proc.pid, flush=True)
+sys.stdin.read()
+proc.terminate()
+proc.wait()
+`;
+
+async function windowFigures() {
+  const display = ':' + (90 + Math.floor(Math.random() * 9));
+  const xvfb = spawn('Xvfb', [display, '-screen', '0', '1280x1024x24', '-br', '-nolisten', 'tcp'], { stdio: 'ignore' });
+  await web.sleep(1000);
+  const env = { ...process.env, DISPLAY: display };
+  const program = path.join(NATIVE, 'chromapad');
+  const starts = [];
+  const runWindow = () => new Promise((resolve, reject) => {
+    const grab = spawn('/usr/bin/python3', ['-c', GRAB, display, program], { stdio: ['pipe', 'pipe', 'inherit'] });
+    grab.stdout.once('data', (line) => {
+      const [ms, pid] = String(line).trim().split(' ').map(Number);
+      resolve({ ms, pid, done: () => { grab.stdin.end(); return new Promise((r) => grab.on('exit', r)); } });
+    });
+    grab.on('exit', (code) => code && reject(new Error('window start: status ' + code)));
+  });
+  for (let i = 0; i < ROUNDS; ++i) {
+    const w = await runWindow();
+    starts.push(w.ms);
+    await w.done();
+  }
+  const w = await runWindow();
+  const id = execFileSync('xdotool', ['search', '--sync', '--name', '^Chromapad$'], { env, encoding: 'utf8' }).trim().split('\n')[0];
+  execFileSync('xdotool', ['windowfocus', '--sync', id, 'key', 'x'], { env });
+  await web.sleep(2000);
+  const idle = [], moving = [];
+  for (let i = 0; i < ROUNDS; ++i) {
+    idle.push(await cpuPercent([w.pid], () => web.sleep(SECONDS * 1000)));
+    moving.push(await cpuPercent([w.pid], () => new Promise((resolve) => {
+      // One xdotool for all the moves: 60 a second around a circle in the window.
+      const moves = [];
+      for (let k = 0; k < SECONDS * 60; ++k) {
+        const angle = k * 0.05;
+        moves.push('mousemove', '--window', id, String(Math.round(480 + 300 * Math.cos(angle))),
+          String(Math.round(360 + 220 * Math.sin(angle))), 'sleep', '0.016');
+      }
+      spawn('xdotool', moves, { env, stdio: 'ignore' }).on('exit', resolve);
+    })));
+  }
+  await w.done();
+  xvfb.kill();
+  return { starts, idle, moving };
+}
+
+// ------------------------------------------------------------ sizes
+
+function sizes() {
+  const files = ['chromapad.wasm', 'chromapad.data', 'chromapad.js', 'converter.wasm', 'converter.js'];
+  return files.filter((f) => fs.existsSync(path.join(web.WEB_BUILD, f))).map((f) => {
+    const bytes = fs.readFileSync(path.join(web.WEB_BUILD, f));
+    return { name: f, raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+  });
+}
+
+// ------------------------------------------------------------ the script player
+
+// The program idling at its menu bar for a virtual minute, and a demo show.
+const PLAYER_SCRIPT = 'trace trace.txt\nkey x\nwait 60000\nkey F\nkey Q\nkey Enter\nwait 50\nkey y\n';
+
+function playerRun(command, args, dir) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(command, args, { cwd: dir, input: PLAYER_SCRIPT, encoding: 'utf8',
+    env: { ...process.env, CHROMAPAD_DATA_DIR: path.join(ROOT, 'data') } });
+  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  if (run.status !== 0) throw new Error(command + ': status ' + run.status + ' ' + run.stderr);
+  const lines = fs.readFileSync(path.join(dir, 'trace.txt'), 'utf8').trim().split('\n');
+  const virtualMs = Number(lines[lines.length - 1].split(' ')[0]);
+  return virtualMs / 1000 / seconds;
+}
+
+function playerFigures() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chromapad-figures-'));
+  const native = [], wasm = [];
+  for (let i = 0; i < ROUNDS; ++i) {
+    native.push(playerRun(path.join(NATIVE, 'chromapad-script'), ['-'], dir));
+    wasm.push(playerRun('node', ['--no-experimental-fetch', path.join(web.WEB_BUILD, 'chromapad-script.js'), '-'], dir));
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  return { native, wasm };
+}
+
+// ------------------------------------------------------------ the table
+
+(async () => {
+  const page = await pageFigures();
+  const window = await windowFigures();
+  const files = sizes();
+  const player = playerFigures();
+  const kb = (n) => (n / 1024).toFixed(0) + ' KB';
+  const sent = files.filter((f) => f.name === 'chromapad.wasm' || f.name === 'chromapad.data').reduce((s, f) => s + f.gzip, 0);
+  const cpus = os.cpus();
+  const lines = [
+    '## The web page',
+    '',
+    'Written by `node scripts/web-figures.js` (`make web-figures`) in one run on ' + cpus.length + ' x ' +
+      cpus[0].model.trim() + ' (a shared machine: figures wander); ' + ROUNDS + ' rounds each, median with the range,',
+    'CPU over ' + SECONDS + ' s a round. The page runs in headless Chromium, the window under Xvfb.',
+    '',
+    '| | the page | beside it | goal |',
+    '|---|---|---|---|',
+    '| start to title screen | ' + median(page.starts).toFixed(0) + ' ms (' + range(page.starts) + ') | the window: ' +
+      median(window.starts).toFixed(0) + ' ms (' + range(window.starts) + ') | |',
+    '| CPU idle at the menu bar (renderer process / window process) | ' + median(page.idle).toFixed(2) + ' % of a core (' +
+      range(page.idle) + ') | the window: ' + median(window.idle).toFixed(2) + ' % | under 1 % |',
+    '| CPU while the mouse moves 60 times a second | ' + median(page.moving).toFixed(1) + ' % (' + range(page.moving) +
+      ') | the window: ' + median(window.moving).toFixed(1) + ' % (' + range(window.moving) + '); ' +
+      (median(page.moving) / median(window.moving)).toFixed(1) + 'x | within 2x of the window |',
+    '| `.wasm` + `.data`, gzip -9 as a server sends them | ' + kb(sent) + ' | | under 2 MB |',
+    '| script player, virtual seconds a second (a virtual minute at the menu bar) | WebAssembly under node: ' +
+      median(player.wasm).toFixed(0) + ' (' + range(player.wasm) + ') | native: ' + median(player.native).toFixed(0) + ' (' +
+      range(player.native) + '); ' + (median(player.native) / median(player.wasm)).toFixed(1) + 'x slower | within 3x |',
+    '',
+    '| file | bytes | gzip -9 |',
+    '|---|---|---|',
+    ...files.map((f) => '| `' + f.name + '` | ' + kb(f.raw) + ' | ' + kb(f.gzip) + ' |'),
+    '',
+  ];
+  fs.writeFileSync(OUT, lines.join('\n'));
+  process.stdout.write(lines.join('\n'));
+})().catch((e) => { console.error('web-figures: ' + e.message); process.exit(1); });
