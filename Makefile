@@ -47,6 +47,7 @@ web: deps
 
 # The page's figures beside the window and the native player, into doc/web-performance.md.
 web-figures: build web
+	@cmake --build $(WEB_BUILD) -j $(JOBS) --target chromapad-script
 	@node scripts/web-figures.js doc/web-performance.md
 
 serve-web: web

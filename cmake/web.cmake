@@ -3,16 +3,19 @@
 # draws on its canvas and reads PNG pictures with a JavaScript library.
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/backend/web)
 # SSE2 code paths run on WebAssembly SIMD.
-add_compile_options(-fexceptions -msimd128 -msse2)
-add_link_options(-fexceptions)
+add_compile_options(-msimd128 -msse2)
 
 file(GLOB_RECURSE WEB_CORE_SOURCES CONFIGURE_DEPENDS
      src/platform/machine/*.cpp src/platform/graph/*.cpp
      src/devices/*.cpp src/canvas/*.cpp src/ui/*.cpp src/shell/*.cpp src/tools/*.cpp
      src/edit/*.cpp src/pcx/*.cpp src/print/*.cpp src/show/*.cpp)
 list(FILTER WEB_CORE_SOURCES EXCLUDE REGEX "screen_png\\.cpp$")
+# Halt unwinds as an exception; Asyncify (the page's waits) unwinds through
+# JavaScript's exceptions only.
 add_library(cp_web_core STATIC ${WEB_CORE_SOURCES} ${WEB_DIR}/screen_no_png.cpp)
 target_include_directories(cp_web_core PUBLIC src apps)
+target_compile_options(cp_web_core PUBLIC -fexceptions)
+target_link_options(cp_web_core PUBLIC -fexceptions)
 
 # The data files beside the program, the stroked fonts and the text screen's
 # glyphs, packed into chromapad.data.
@@ -64,11 +67,17 @@ add_custom_command(TARGET chromapad POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/npm/node_modules/upng-js/UPNG.js
             ${CMAKE_BINARY_DIR}/npm/node_modules/pako/dist/pako.min.js ${CMAKE_BINARY_DIR}/upng)
 
-# The script player under node, for comparing its speed with the native one.
-add_executable(chromapad-script apps/chromapad-script.cpp
+# The script player under node, for the speed figures (make web-figures):
+# no Asyncify there, so WebAssembly's own exceptions, which cost nothing until
+# one is thrown.
+add_library(cp_web_core_node STATIC EXCLUDE_FROM_ALL ${WEB_CORE_SOURCES} ${WEB_DIR}/screen_no_png.cpp)
+target_include_directories(cp_web_core_node PUBLIC src apps)
+target_compile_options(cp_web_core_node PUBLIC -fwasm-exceptions)
+target_link_options(cp_web_core_node PUBLIC -fwasm-exceptions)
+add_executable(chromapad-script EXCLUDE_FROM_ALL apps/chromapad-script.cpp
                ${CMAKE_SOURCE_DIR}/src/platform/backend/headless/headless.cpp
                ${CMAKE_SOURCE_DIR}/src/platform/backend/headless/script_parser.cpp)
-target_link_libraries(chromapad-script PRIVATE cp_web_core)
+target_link_libraries(chromapad-script PRIVATE cp_web_core_node)
 target_link_options(chromapad-script PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
     --pre-js ${CMAKE_SOURCE_DIR}/apps/web/node_env.js)
 

@@ -11,7 +11,7 @@
 //     idle at the menu bar and while the mouse moves 60 times a second;
 //   sizes: the page's files as they are and gzip-compressed (-9);
 //   the script player: virtual seconds a real second, built to WebAssembly
-//     under node against the native one, on the same script.
+//     under node against the native one, on the same script (5 rounds).
 'use strict';
 
 const fs = require('node:fs');
@@ -135,8 +135,8 @@ async function windowFigures() {
   const starts = [];
   const runWindow = () => new Promise((resolve, reject) => {
     const grab = spawn('/usr/bin/python3', ['-c', GRAB, display, program], { stdio: ['pipe', 'pipe', 'inherit'] });
-    grab.stdout.once('data', (line) => {
-      const [ms, pid] = String(line).trim().split(' ').map(Number);
+    require('node:readline').createInterface({ input: grab.stdout }).once('line', (line) => {
+      const [ms, pid] = line.trim().split(' ').map(Number);
       resolve({ ms, pid, done: () => { grab.stdin.end(); return new Promise((r) => grab.on('exit', r)); } });
     });
     grab.on('exit', (code) => code && reject(new Error('window start: status ' + code)));
@@ -181,29 +181,48 @@ function sizes() {
 
 // ------------------------------------------------------------ the script player
 
-// The program idling at its menu bar for a virtual minute, and a demo show.
-const PLAYER_SCRIPT = 'trace trace.txt\nkey x\nwait 60000\nkey F\nkey Q\nkey Enter\nwait 50\nkey y\n';
+// Freehand drawing with 30000 mouse moves; a script that quits at once is
+// run beside it, so that each player's start-up (node's, the module's
+// compilation) is taken out.
+function drawingScript() {
+  const lines = ['trace trace.txt', 'key x', 'wait 200', 'key D', 'key D', 'key Enter', 'wait 50', 'move 160 100', 'press left'];
+  for (let k = 0; k < 30000; ++k) {
+    const a = k * 0.02;
+    lines.push('move ' + (160 + Math.trunc(140 * Math.cos(a) * Math.sin(a * 0.37))) + ' ' + (105 + Math.trunc(80 * Math.sin(a))), 'wait 5');
+  }
+  return lines.join('\n') + '\nrelease left\nclick right\nwait 100\n' + QUIT;
+}
+const QUIT = 'key F\nkey Q\nkey Enter\nwait 50\nkey y\n';
+const EMPTY_SCRIPT = 'trace trace.txt\nkey x\nwait 200\n' + QUIT;
 
-function playerRun(command, args, dir) {
+// Real and virtual seconds of one run.
+function playerRun(command, args, dir, script) {
   const start = process.hrtime.bigint();
-  const run = spawnSync(command, args, { cwd: dir, input: PLAYER_SCRIPT, encoding: 'utf8',
+  const run = spawnSync(command, args, { cwd: dir, input: script, encoding: 'utf8',
     env: { ...process.env, CHROMAPAD_DATA_DIR: path.join(ROOT, 'data') } });
   const seconds = Number(process.hrtime.bigint() - start) / 1e9;
   if (run.status !== 0) throw new Error(command + ': status ' + run.status + ' ' + run.stderr);
   const lines = fs.readFileSync(path.join(dir, 'trace.txt'), 'utf8').trim().split('\n');
-  const virtualMs = Number(lines[lines.length - 1].split(' ')[0]);
-  return virtualMs / 1000 / seconds;
+  return { seconds, virtual: Number(lines[lines.length - 1].split(' ')[0]) / 1000 };
 }
 
 function playerFigures() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chromapad-figures-'));
-  const native = [], wasm = [];
-  for (let i = 0; i < ROUNDS; ++i) {
-    native.push(playerRun(path.join(NATIVE, 'chromapad-script'), ['-'], dir));
-    wasm.push(playerRun('node', ['--no-experimental-fetch', path.join(web.WEB_BUILD, 'chromapad-script.js'), '-'], dir));
-  }
+  const players = {
+    native: [path.join(NATIVE, 'chromapad-script'), ['-']],
+    wasm: ['node', ['--no-experimental-fetch', path.join(web.WEB_BUILD, 'chromapad-script.js'), '-']],
+  };
+  const drawing = drawingScript();
+  const out = { native: [], wasm: [], nativeStart: [], wasmStart: [] };
+  for (let i = 0; i < 5; ++i)
+    for (const [name, [command, args]] of Object.entries(players)) {
+      const empty = playerRun(command, args, dir, EMPTY_SCRIPT);
+      const work = playerRun(command, args, dir, drawing);
+      out[name].push((work.virtual - empty.virtual) / Math.max(work.seconds - empty.seconds, 1e-6));
+      out[name + 'Start'].push(empty.seconds * 1000);
+    }
   fs.rmSync(dir, { recursive: true, force: true });
-  return { native, wasm };
+  return out;
 }
 
 // ------------------------------------------------------------ the table
@@ -233,9 +252,12 @@ function playerFigures() {
       ') | the window: ' + median(window.moving).toFixed(1) + ' % (' + range(window.moving) + '); ' +
       (median(page.moving) / median(window.moving)).toFixed(1) + 'x | within 2x of the window |',
     '| `.wasm` + `.data`, gzip -9 as a server sends them | ' + kb(sent) + ' | | under 2 MB |',
-    '| script player, virtual seconds a second (a virtual minute at the menu bar) | WebAssembly under node: ' +
-      median(player.wasm).toFixed(0) + ' (' + range(player.wasm) + ') | native: ' + median(player.native).toFixed(0) + ' (' +
-      range(player.native) + '); ' + (median(player.native) / median(player.wasm)).toFixed(1) + 'x slower | within 3x |',
+    '| script player, virtual seconds a second (30000 mouse moves of freehand drawing, start-up taken out) | ' +
+      'WebAssembly under node: ' + median(player.wasm).toFixed(0) + ' (' + range(player.wasm) + ') | native: ' +
+      median(player.native).toFixed(0) + ' (' + range(player.native) + '); ' +
+      (median(player.native) / median(player.wasm)).toFixed(1) + 'x slower | within 3x |',
+    '| script player, start-up to the end of a script that quits at once | node: ' + median(player.wasmStart).toFixed(0) +
+      ' ms | native: ' + median(player.nativeStart).toFixed(0) + ' ms | |',
     '',
     '| file | bytes | gzip -9 |',
     '|---|---|---|',

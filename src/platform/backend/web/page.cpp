@@ -62,7 +62,11 @@ public:
             persistDue_ = 0;
             chromapad_persist();
         }
-        uint64_t wake = now + (KeyHeld() ? kHeldKeyWaitMs : kMaxIdleWaitMs);
+        // Input ends a wait at once, so only the clock needs waking for: held
+        // keys repeat, the text cursor blinks, a program reading the clock sees it move.
+        uint64_t wake = now + (KeyHeld()                             ? kHeldKeyWaitMs
+                               : kind == machine::PollKind::Ticks    ? kMaxIdleWaitMs
+                                                                     : kLongIdleWaitMs);
         if (shownText_) wake = std::min(wake, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
         if (kind == machine::PollKind::Retrace) wake = std::min(wake, machine::host::NextRetraceMs(now));
         if (persistDue_) wake = std::min(wake, persistDue_);
@@ -146,6 +150,7 @@ public:
 private:
     static constexpr int kIdlePollsBeforeWait = 64;
     static constexpr uint64_t kMaxIdleWaitMs = 50;
+    static constexpr uint64_t kLongIdleWaitMs = 500;  // a program waiting for input alone
     static constexpr uint64_t kHeldKeyWaitMs = 5;    // the typematic repeats 30 times a second
     static constexpr uint64_t kCursorBlinkMs = 267;  // the text cursor's half period
     static constexpr uint64_t kMaxRunMs = 12;        // longest stretch without giving the page a turn
