@@ -80,6 +80,10 @@ status=0
 [ "$(tr -d '\000' <"$scratch/run/v.raw" | wc -c)" -gt 1000 ] || fail "the installed player drew no menu bar"
 grep -q ' exit 1$' "$scratch/run/t.txt" || fail "the installed player's trace has no exit"
 
+# The desktop entry is the PCX pictures' default program (what a file manager opens).
+default="$(HOME="$scratch" XDG_DATA_DIRS=/usr/share xdg-mime query default image/vnd.zbrush.pcx)"
+[ "$default" = chromapad.desktop ] || fail "xdg-mime's default for PCX pictures is '$default'"
+
 files="$(dpkg -L chromapad)"
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get purge -y -qq chromapad >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log" >&2; fail "apt-get purge failed"; }
@@ -92,6 +96,8 @@ while IFS= read -r path; do
 done <<<"$files"
 for folder in /usr/share/chromapad /usr/share/doc/chromapad; do [ -e "$folder" ] && left="$left $folder"; done
 [ -z "$left" ] || fail "left after the purge:$left"
+! grep -q chromapad /usr/share/applications/mimeinfo.cache 2>/dev/null ||
+  fail "the desktop's MIME cache still names chromapad after the purge"
 
 if [ -n "$before_version" ]; then
   if [ "$before_version" = "$version" ]; then

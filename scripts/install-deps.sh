@@ -6,7 +6,7 @@
 set -e
 RUN="build-essential cmake pkg-config libsdl2-dev libpng-dev hershey-fonts-data unifont"
 ALL="$RUN git libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang netpbm \
-ffmpeg python3 python3-pil dpkg-dev file desktop-file-utils appstream debhelper lintian devscripts fakeroot \
+ffmpeg python3 python3-pil dpkg-dev file desktop-file-utils appstream debhelper lintian devscripts fakeroot xdg-utils \
 emscripten chromium time"
 case "${1:-all}" in
   run) PKGS="$RUN" ;;
