@@ -57,7 +57,7 @@ void FlipInvertCommand(int16_t kind) {
     tools::BeginTool();
     if (!ClipboardFull() || kind < kHorizon || kind > kVertical) return;
     ClipboardRecord& c = Clipboard;
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     TransformInPlace(c.clipImage, kind);
     tools::ShowPiece(tools::Point16{c.clipX, c.clipY}, c.clipWidth, c.clipHeight, c.clipImage, c.clipBack);
     {
@@ -70,7 +70,6 @@ void FlipInvertCommand(int16_t kind) {
         devices::WaitAllReleased();
     }
     graph::PutImage(c.clipX, c.clipY, c.clipBack, graph::CopyPut);
-    devices::ShowPointer();
 }
 
 void RotateCommand() {
@@ -82,9 +81,8 @@ void RotateCommand() {
     const ClipboardRecord& c = Clipboard;
     tools::Points.pointA = tools::Point16{c.clipX, c.clipY};
     devices::PlacePointer(c.clipX, c.clipY);
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     RotatePiece(c.clipX, c.clipY, c.clipWidth, c.clipHeight);
-    devices::ShowPointer();
 }
 
 void RotatePiece(int16_t x, int16_t y, int16_t w, int16_t h) {
@@ -207,7 +205,7 @@ void ScaleCommand(double& sx, double& sy) {
         machine::FreeMem(back, newSize);
         return;
     }
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     const int16_t x2 = machine::Wrap16(c.clipX + bw), y2 = machine::Wrap16(c.clipY + bh);
     graph::GetImage(c.clipX, c.clipY, x2, y2, back);
     std::memcpy(work, back, newSize);
@@ -239,7 +237,6 @@ void ScaleCommand(double& sx, double& sy) {
         machine::FreeMem(back, newSize);
     }
     devices::WaitAllReleased();
-    devices::ShowPointer();
 }
 
 }  // namespace edit

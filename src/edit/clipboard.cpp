@@ -72,14 +72,13 @@ void TakeClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool cut, bool& do
     c.clipHeight = h;
     c.clipX = std::min(x1, x2);
     c.clipY = std::min(y1, y2);
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     graph::GetImage(x1, y1, x2, y2, c.clipImage);
     if (cut) {
         graph::SetFillStyle(graph::SolidFill, static_cast<uint16_t>(shell::DrawState.backColour));
         graph::SetWriteMode(graph::CopyPut);
         graph::Bar(x1, y1, x2, y2);
     }
-    devices::ShowPointer();
 }
 
 void UndoCommand() {
@@ -89,9 +88,8 @@ void UndoCommand() {
     ui::CloseTopArea(status);  // the bar
     tools::Poll();
     tools::Points.pointA = tools::Points.pointB = tools::Pointer();
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     SwapUndo();
-    devices::ShowPointer();
 }
 
 void CutCopyCommand(bool cut) {

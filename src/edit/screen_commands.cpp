@@ -45,14 +45,15 @@ void PaintCells(int16_t f, int16_t w, int16_t h) {
         const tools::Point16 p = tools::Pointer();
         if (tools::ButtonState() != 1 || tools::SamePoint(p, tools::Points.pointA)) continue;
         const int16_t i = machine::Wrap16(p.x / f), j = machine::Wrap16(p.y / f);
-        devices::HidePointer();
-        if (p.x >= w + f || p.y >= h + f) {
-            graph::SetFillStyle(graph::SolidFill, FrontColour());
-            graph::Bar(machine::Wrap16(f * i + 1), machine::Wrap16(f * j + 1),
-                       machine::Wrap16(f * (i + 1)), machine::Wrap16(f * (j + 1)));
+        {
+            const devices::PointerHidden hidden;
+            if (p.x >= w + f || p.y >= h + f) {
+                graph::SetFillStyle(graph::SolidFill, FrontColour());
+                graph::Bar(machine::Wrap16(f * i + 1), machine::Wrap16(f * j + 1),
+                           machine::Wrap16(f * (i + 1)), machine::Wrap16(f * (j + 1)));
+            }
+            graph::PutPixel(i, j, FrontColour());
         }
-        graph::PutPixel(i, j, FrontColour());
-        devices::ShowPointer();
         tools::Points.pointA = p;
     } while (!tools::Cancelled());
 }
@@ -70,19 +71,20 @@ bool ShowMagnified(tools::Point16 o, int16_t f, int16_t w, int16_t h) {
     const uint16_t size = graph::ImageSize(0, 0, w, h);
     void* window = ui::AllocWithReserve(size);
     if (!window) return false;
-    devices::HidePointer();
-    graph::GetImage(o.x, o.y, machine::Wrap16(o.x + w), machine::Wrap16(o.y + h), window);
-    graph::PutImage(0, 0, window, graph::CopyPut);
-    // Backwards, so that each thumbnail pixel is read before a bar covers it;
-    // neighbouring bars overlap by one pixel and the left or upper one wins.
-    for (int16_t m = h; m >= 0; --m)
-        for (int16_t l = w; l >= 0; --l) {
-            graph::SetFillStyle(graph::SolidFill, graph::GetPixel(l, m));
-            graph::Bar(machine::Wrap16(f * l), machine::Wrap16(f * m), machine::Wrap16(f * (l + 1)),
-                       machine::Wrap16(f * (m + 1)));
-        }
-    graph::PutImage(0, 0, window, graph::CopyPut);
-    devices::ShowPointer();
+    {
+        const devices::PointerHidden hidden;
+        graph::GetImage(o.x, o.y, machine::Wrap16(o.x + w), machine::Wrap16(o.y + h), window);
+        graph::PutImage(0, 0, window, graph::CopyPut);
+        // Backwards, so that each thumbnail pixel is read before a bar covers it;
+        // neighbouring bars overlap by one pixel and the left or upper one wins.
+        for (int16_t m = h; m >= 0; --m)
+            for (int16_t l = w; l >= 0; --l) {
+                graph::SetFillStyle(graph::SolidFill, graph::GetPixel(l, m));
+                graph::Bar(machine::Wrap16(f * l), machine::Wrap16(f * m), machine::Wrap16(f * (l + 1)),
+                           machine::Wrap16(f * (m + 1)));
+            }
+        graph::PutImage(0, 0, window, graph::CopyPut);
+    }
     machine::FreeMem(window, size);
     graph::SetFillStyle(graph::SolidFill, FrontColour());
     return true;
@@ -99,20 +101,20 @@ void ZoomCommand(int16_t f) {
         return;
     }
     auto* copy = static_cast<uint8_t*>(machine::GetMem(canvas::kCanvasBytes));
-    devices::HidePointer();
-    std::memcpy(copy, canvas::Canvas(), canvas::kCanvasBytes);
-    // The view covers the whole picture until the copy goes back.
-    canvas::AddOverlay(canvas::TakeOffScreenCopy, copy);
-    devices::ShowPointer();
+    {
+        const devices::PointerHidden hidden;
+        std::memcpy(copy, canvas::Canvas(), canvas::kCanvasBytes);
+        // The view covers the whole picture until the copy goes back.
+        canvas::AddOverlay(canvas::TakeOffScreenCopy, copy);
+    }
     tools::Point16 o{0, 0};
     do {
         o = PickWindow(w, h);
         tools::Points.pointA = tools::Points.pointB = o;
         devices::WaitAllReleased();
         if (!ShowMagnified(o, f, w, h)) {
-            devices::HidePointer();
+            const devices::PointerHidden hidden;
             RestoreScreen(copy);
-            devices::ShowPointer();
             return;
         }
         PaintCells(f, w, h);
@@ -123,18 +125,18 @@ void ZoomCommand(int16_t f) {
     const uint16_t size = graph::ImageSize(0, 0, w, h);
     void* edited = ui::AllocWithReserve(size);
     void* earlier = edited ? ui::AllocWithReserve(size) : nullptr;
-    devices::HidePointer();
-    if (!earlier) {
-        // No room to carry the edits over: the canvas as it was.
-        if (edited) machine::FreeMem(edited, size);
+    {
+        const devices::PointerHidden hidden;
+        if (!earlier) {
+            // No room to carry the edits over: the canvas as it was.
+            if (edited) machine::FreeMem(edited, size);
+            RestoreScreen(copy);
+            return;
+        }
+        graph::GetImage(0, 0, w, h, edited);
         RestoreScreen(copy);
-        devices::ShowPointer();
-        return;
+        tools::ShowPiece(o, w, h, edited, earlier);
     }
-    graph::GetImage(0, 0, w, h, edited);
-    RestoreScreen(copy);
-    tools::ShowPiece(o, w, h, edited, earlier);
-    devices::ShowPointer();
     bool kept = false;
     {
         // Until the answer the edits are only shown.
@@ -143,9 +145,8 @@ void ZoomCommand(int16_t f) {
         kept = ui::AskYesNo("Image OK?");
     }
     if (!kept) {
-        devices::HidePointer();
+        const devices::PointerHidden hidden;
         graph::PutImage(o.x, o.y, earlier, graph::CopyPut);
-        devices::ShowPointer();
     }
     machine::FreeMem(earlier, size);
     machine::FreeMem(edited, size);
@@ -153,13 +154,12 @@ void ZoomCommand(int16_t f) {
 
 void ClearCanvas() {
     const auto back = static_cast<uint16_t>(shell::DrawState.backColour);
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     graph::SetFillStyle(graph::SolidFill, back);
     graph::SetWriteMode(graph::CopyPut);
     graph::Bar(0, 0, graph::GetMaxX(), graph::GetMaxY());
     graph::SetColor(back);
     graph::Line(0, 0, 0, graph::GetMaxY());
-    devices::ShowPointer();
 }
 
 void ClearCommand() {
@@ -216,9 +216,10 @@ void ScreenFlip(bool vertical) {
 
 void FlipCommand(bool vertical) {
     tools::BeginTool();
-    devices::HidePointer();
-    ScreenFlip(vertical);
-    devices::ShowPointer();
+    {
+        const devices::PointerHidden hidden;
+        ScreenFlip(vertical);
+    }
     devices::WaitAllReleased();
 }
 
@@ -229,9 +230,10 @@ void InvertCanvas() {
 
 void InvertScreenCommand() {
     tools::BeginTool();
-    devices::HidePointer();
-    InvertCanvas();
-    devices::ShowPointer();
+    {
+        const devices::PointerHidden hidden;
+        InvertCanvas();
+    }
     devices::WaitAllReleased();
 }
 

@@ -21,9 +21,8 @@ void AllocUndoBuffer() {
 
 void TakeUndoSnapshot() {
     if (!UndoBuffer) return;
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     std::memcpy(UndoBuffer, canvas::Canvas(), kUndoBytes);
-    devices::ShowPointer();
 }
 
 void SwapUndo() {

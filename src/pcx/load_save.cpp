@@ -106,20 +106,21 @@ void LoadCommand() {
         return;
     }
     if (!ui::AskYesNo("Load " + LoadName + "?")) return;
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     // The file's palette is read into a buffer of its own: a file whose
     // palette cannot be read must not spoil the colours kept for the grey view.
     uint8_t filePalette[768];
     if (LoadPicture(LoadName, filePalette, 1)) canvas::ReadDacPalette(*canvas::WorkingPalette);
     SaveName = LoadName;
-    devices::ShowPointer();
 }
 
 void SaveScreen(std::string_view name) {
     tools::BeginTool();  // the menus must not be saved with the picture
-    devices::HidePointer();
-    const int16_t status = PcxSaveFile(name, 0, 0, graph::GetMaxX(), graph::GetMaxY(), 0);
-    devices::ShowPointer();
+    int16_t status = 0;
+    {
+        const devices::PointerHidden hidden;
+        status = PcxSaveFile(name, 0, 0, graph::GetMaxX(), graph::GetMaxY(), 0);
+    }
     if (status != kPcxOk) ui::MessageBox(std::string(name) + " save failed.");
 }
 
@@ -155,14 +156,13 @@ void OpenCommandLineFile() {
         return;
     }
     LoadName = name;
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     uint8_t filePalette[768];
     const bool loaded = LoadPicture(LoadName, filePalette, 1);
     if (loaded) canvas::ReadDacPalette(*canvas::WorkingPalette);
     // Save writes back to the picture, or creates a file not there yet; it
     // never writes over a file that did not load as a picture.
     if (loaded || Missing(LoadName)) SaveName = LoadName;
-    devices::ShowPointer();
 }
 
 }  // namespace pcx

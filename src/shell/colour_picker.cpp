@@ -75,7 +75,7 @@ void InitPickerLayout() {
 void DrawPicker() {
     const PickerLayoutRecord& p = PickerLayout;
     const int16_t front = DrawState.frontColour;
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     const ui::Rect& cp = p.colourPanel;
     for (int16_t i = 0; i < 32; ++i) {
         for (int16_t j = 0; j < 8; ++j) {
@@ -111,7 +111,6 @@ void DrawPicker() {
     }
     graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth);
     graph::SetColor(static_cast<uint16_t>(front));
-    devices::ShowPointer();
 }
 
 bool PickerHitTest(int16_t x, int16_t y, int16_t& target) {
@@ -152,9 +151,10 @@ void OpenColourPicker(int16_t& target, bool isFront) {
             devices::WaitAllReleased();
             const ui::Rect* panel = PanelHit(x, y);
             if (panel && PickerHitTest(x, y, target)) {
-                devices::HidePointer();
-                MarkClick(x, y, *panel);
-                devices::ShowPointer();
+                {
+                    const devices::PointerHidden hidden;
+                    MarkClick(x, y, *panel);
+                }
                 if (isFront) graph::SetColor(static_cast<uint16_t>(target));
                 else graph::SetBkColor(static_cast<uint16_t>(target));
                 machine::Delay(100);

@@ -149,7 +149,7 @@ void SlideShow() {
         }
     }
     // Pictures are drawn straight into the canvas: keep the pointer off it.
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     // While the frames are up a rescue keeps the picture they replaced (the
     // undo copy; the demo has none), in the working colours.
     if (!devices::DemoFlag) canvas::AddOverlay(RescueThePictureBeforeTheShow, &CartoonListName);
@@ -162,7 +162,6 @@ void SlideShow() {
     pcx::SlideShowRunning = false;
     std::memset(canvas::Canvas(), 0, canvas::kCanvasBytes);
     ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::WorkingPalette);
-    devices::ShowPointer();
 }
 
 }  // namespace show

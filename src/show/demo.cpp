@@ -198,10 +198,11 @@ bool ScaledTextFrame() {
 
 // The demo's picture, kept in the undo buffer for the frames after it.
 bool PictureFrame() {
-    devices::HidePointer();
-    pcx::LoadPicture("author.pcx", canvas::ScratchPalette, 1);
-    edit::TakeUndoSnapshot();
-    devices::ShowPointer();  // shown as often as hidden, whatever the passes
+    {
+        const devices::PointerHidden hidden;  // shown as often as hidden, whatever the passes
+        pcx::LoadPicture("author.pcx", canvas::ScratchPalette, 1);
+        edit::TakeUndoSnapshot();
+    }
     return Wait();
 }
 

@@ -46,7 +46,7 @@ void ShrinkScreen(double x, double y) {
         ui::AskReals("X shrink scale:", "Y shrink scale:", s.scaleXText, s.scaleYText, x, y);
     }
     if (x == 0 || y == 0) return;
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     const int16_t maxX = graph::GetMaxX(), maxY = graph::GetMaxY();
     const int16_t lastColumn = machine::Wrap16(maxX - 1);  // column 319 takes no part
     const int16_t lastRow = maxY;
@@ -72,7 +72,6 @@ void ShrinkScreen(double x, double y) {
     if (devices::DemoFlag) machine::Delay(canvas::FrameDelay);
     graph::SetColor(static_cast<uint16_t>(shell::DrawState.frontColour));
     devices::WaitAllReleased();
-    devices::ShowPointer();
 }
 
 }  // namespace show

@@ -64,7 +64,7 @@ void BrushStamp(int16_t x, int16_t y) {
 void CommitShape(int16_t kind, Point16& anchor, int16_t b, int16_t c, int16_t writeMode,
                  bool advanceAnchor) {
     ForgetBand();  // drawn over by the shape, what is left of a band is picture now
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     shell::ApplyDrawState();
     graph::SetWriteMode(writeMode);
     const bool filled = shell::DrawState.filled;
@@ -107,7 +107,6 @@ void CommitShape(int16_t kind, Point16& anchor, int16_t b, int16_t c, int16_t wr
     }
     if (advanceAnchor) anchor = Point16{b, c};
     shell::ResetLineStyle();
-    devices::ShowPointer();
 }
 
 }  // namespace tools

@@ -51,26 +51,25 @@ void FloatPiece(Point16 corner, int16_t w, int16_t h, void* piece, void* back) {
         const Point16 p = Pointer();
         if (ButtonState() == 1) {
             Points.pointB = p;
-            devices::HidePointer();
-            if (!SamePoint(p, Points.pointA)) {
-                graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
-                floatTo(p);
+            {
+                const devices::PointerHidden hidden;
+                if (!SamePoint(p, Points.pointA)) {
+                    graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
+                    floatTo(p);
+                }
+                Stamp(p, w, h, piece, back);
             }
-            Stamp(p, w, h, piece, back);
-            devices::ShowPointer();
             devices::WaitAllReleased();
         } else if (!SamePoint(p, Points.pointA)) {
-            devices::HidePointer();
+            const devices::PointerHidden hidden;
             graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
             ShowPiece(p, w, h, piece, back);
             floatTo(p);
-            devices::ShowPointer();
         }
         if (Cancelled()) break;
     }
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     graph::PutImage(Points.pointA.x, Points.pointA.y, back, graph::CopyPut);
-    devices::ShowPointer();
 }
 
 void DupAreaTool() {
@@ -89,9 +88,10 @@ void DupAreaTool() {
             void* piece = size != 0 ? ui::AllocWithReserve(size) : nullptr;
             void* back = piece != nullptr ? ui::AllocWithReserve(size) : nullptr;
             if (back != nullptr) {
-                devices::HidePointer();
-                graph::GetImage(a.x, a.y, b.x, b.y, piece);
-                devices::ShowPointer();
+                {
+                    const devices::PointerHidden hidden;
+                    graph::GetImage(a.x, a.y, b.x, b.y, piece);
+                }
                 devices::WaitAllReleased();
                 FloatPiece(corner, w, h, piece, back);
             }

@@ -56,11 +56,10 @@ void FloodTool() {
         Points.pointA = Pointer();
         if (ButtonState() == 1) {
             devices::WaitAllReleased();
-            devices::HidePointer();
+            const devices::PointerHidden hidden;
             const auto& ds = shell::DrawState;
             graph::SetFillStyle(ds.fillPattern, static_cast<uint16_t>(ds.frontColour));
             SeedFill(Points.pointA.x, Points.pointA.y, static_cast<uint8_t>(ds.frontColour));
-            devices::ShowPointer();
         }
         if (Cancelled()) return;
     }
@@ -73,11 +72,12 @@ void DupPointTool() {
         if (ButtonState() == 1) {
             const Point16 p = Pointer();
             // Hidden first: the software arrow's tip lies on that very pixel.
-            devices::HidePointer();
-            const uint16_t colour = graph::GetPixel(p.x, p.y);
-            shell::DrawState.frontColour = machine::Wrap16(colour);
-            graph::SetColor(colour);
-            devices::ShowPointer();
+            {
+                const devices::PointerHidden hidden;
+                const uint16_t colour = graph::GetPixel(p.x, p.y);
+                shell::DrawState.frontColour = machine::Wrap16(colour);
+                graph::SetColor(colour);
+            }
             // One pick per click, also when Enter stands for the button.
             devices::WaitAllReleased();
         }

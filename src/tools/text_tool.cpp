@@ -124,26 +124,26 @@ void TextTool() {
     p = Point16{1, machine::Wrap16(maxY - 1)};
     SaveUnder(buffer, p, area);
     DrawPreview(p);
-    devices::HidePointer();
+    const devices::PointerHidden hidden;
     devices::SetSoftPointerOff(true);
     for (;;) {
         Poll();
         devices::ClampPointer(1, 1, maxX - w - 1, maxY - h - 1);
         const Point16 q = Pointer();
         if (!SamePoint(q, p)) {
-            devices::HidePointer();
-            PutBack(buffer, p, area);
-            SaveUnder(buffer, q, area);
-            DrawPreview(q);
-            devices::ShowPointer();
+            {
+                const devices::PointerHidden hidden;
+                PutBack(buffer, p, area);
+                SaveUnder(buffer, q, area);
+                DrawPreview(q);
+            }
             p = q;
         }
         if (ButtonState() == 1) {
             devices::WaitAllReleased();
-            devices::HidePointer();
+            const devices::PointerHidden hidden;
             CommitShape(kTextStamp, p, p.x, p.y, graph::CopyPut, false);
             SaveUnder(buffer, p, area);
-            devices::ShowPointer();
         }
         if (Cancelled()) break;
     }
@@ -151,7 +151,6 @@ void TextTool() {
     machine::FreeMem(buffer, size);
     RestoreTextDefaults();
     devices::SetSoftPointerOff(false);
-    devices::ShowPointer();
 }
 
 }  // namespace tools
