@@ -484,18 +484,21 @@ TEST_F(GraphTest, ShapesAtEachEdgeOfTheWindowKeepTheirPartInside) {
         {"filled ellipse", [](int16_t x, int16_t y) { FillEllipse(x, y, 25, 15); }},
         {"pie slice", [](int16_t x, int16_t y) { PieSlice(x, y, 45, 315, 22); }},
         {"filled polygon", [](int16_t x, int16_t y) {
-             const PointType pts[5] = {{x, int16_t(y - 20)}, {int16_t(x + 25), int16_t(y + 5)},
-                                       {int16_t(x + 8), int16_t(y + 18)}, {int16_t(x - 22), int16_t(y + 12)},
-                                       {int16_t(x - 15), int16_t(y - 9)}};
+             using machine::Wrap16;
+             const PointType pts[5] = {{x, Wrap16(y - 20)}, {Wrap16(x + 25), Wrap16(y + 5)},
+                                       {Wrap16(x + 8), Wrap16(y + 18)}, {Wrap16(x - 22), Wrap16(y + 12)},
+                                       {Wrap16(x - 15), Wrap16(y - 9)}};
              FillPoly(5, pts);
          }},
         {"thin filled triangle", [](int16_t x, int16_t y) {
-             const PointType pts[3] = {{int16_t(x - 30), y}, {int16_t(x + 30), int16_t(y + 1)}, {x, int16_t(y + 25)}};
+             using machine::Wrap16;
+             const PointType pts[3] = {{Wrap16(x - 30), y}, {Wrap16(x + 30), Wrap16(y + 1)}, {x, Wrap16(y + 25)}};
              FillPoly(3, pts);
          }},
         {"polygon outline", [](int16_t x, int16_t y) {
-             const PointType pts[4] = {{int16_t(x - 20), int16_t(y - 20)}, {int16_t(x + 20), int16_t(y - 10)},
-                                       {int16_t(x + 5), int16_t(y + 20)}, {int16_t(x - 20), int16_t(y - 20)}};
+             using machine::Wrap16;
+             const PointType pts[4] = {{Wrap16(x - 20), Wrap16(y - 20)}, {Wrap16(x + 20), Wrap16(y - 10)},
+                                       {Wrap16(x + 5), Wrap16(y + 20)}, {Wrap16(x - 20), Wrap16(y - 20)}};
              DrawPoly(4, pts);
          }},
     };
@@ -540,10 +543,11 @@ TEST_F(GraphTest, ShapesAtEachEdgeOfTheWindowKeepTheirPartInside) {
                             lit += expected[y * 320 + x] != 0;
                         }
                     ASSERT_EQ(lit > 0, k <= 0) << shape.name << ": the table's move is wrong";
-                    SetViewPort(int16_t(w.x1), int16_t(w.y1), int16_t(w.x2), int16_t(w.y2), true);
+                    SetViewPort(machine::Wrap16(w.x1), machine::Wrap16(w.y1), machine::Wrap16(w.x2),
+                                machine::Wrap16(w.y2), true);
                     std::memset(Vram(), 0, 64000);
                     SetLineStyle(SolidLn, 0, NormWidth);
-                    shape.draw(int16_t(160 + dx - w.x1), int16_t(100 + dy - w.y1));
+                    shape.draw(machine::Wrap16(160 + dx - w.x1), machine::Wrap16(100 + dy - w.y1));
                     int wrong = 0, firstWrong = -1;
                     for (int i = 0; i < 64000; ++i)
                         if (Vram()[i] != expected[i] && wrong++ == 0) firstWrong = i;

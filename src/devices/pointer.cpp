@@ -1,6 +1,5 @@
 // The program's pointer: the mouse driver's, or an XOR arrow the keys move.
 #include "devices/pointer.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -9,6 +8,7 @@
 #include "devices/shared_types.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace devices {
 

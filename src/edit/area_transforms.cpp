@@ -2,7 +2,6 @@
 // the canvas, so a piece reaching past the right or bottom edge keeps every
 // pixel, the preview is cut at the edge and what it covered comes back.
 #include "edit/area_transforms.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "edit/piece_image.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"

@@ -1,6 +1,5 @@
 // Undo, Cut, coPy and paSte.
 #include "edit/clipboard.h"
-#include "platform/machine/wrap16.h"
 
 #include <cstdlib>
 
@@ -10,6 +9,7 @@
 #include "edit/undo_buffer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"

@@ -1,6 +1,5 @@
 // Zoom view and the whole-screen commands.
 #include "edit/screen_commands.h"
-#include "platform/machine/wrap16.h"
 
 #include <emmintrin.h>
 
@@ -13,6 +12,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "tools/tool_frame.h"
 #include "tools/tool_poll.h"

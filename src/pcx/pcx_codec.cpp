@@ -3,7 +3,6 @@
 // reader and a writer; the other entries describe their geometry and palette
 // so that the table stays whole, and displaying or saving in them gives -6.
 #include "pcx/pcx_codec.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "pcx/pcx_mode8.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace pcx {
 

@@ -1,12 +1,12 @@
 // The laser-quality and print-target submenus.
 #include "print/print_menus.h"
-#include "platform/machine/wrap16.h"
 
 #include <cstdint>
 #include <initializer_list>
 
 #include "devices/input.h"
 #include "devices/pointer.h"
+#include "platform/machine/wrap16.h"
 #include "tools/tool_frame.h"
 #include "ui/area_stack.h"
 

@@ -5,10 +5,10 @@
 // record's sequences 2 (start), 4 (before a band, row or plane), 5 (after it)
 // and 3 (end).
 #include "print/raster_passes.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
+#include "platform/machine/wrap16.h"
 #include "print/printer_library_internal.h"
 
 namespace print {

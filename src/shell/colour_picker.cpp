@@ -1,6 +1,5 @@
 // The colour picker's three panels over the bottom left of the canvas.
 #include "shell/colour_picker.h"
-#include "platform/machine/wrap16.h"
 
 #include "devices/input.h"
 #include "devices/mouse.h"
@@ -8,6 +7,7 @@
 #include "devices/shared_types.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
 #include "ui/area_stack.h"
 #include "ui/toolkit_graphics.h"

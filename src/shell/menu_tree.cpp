@@ -1,6 +1,5 @@
 // The menu tree and the dispatch table from (bar title, item) to command.
 #include "shell/menu_tree.h"
-#include "platform/machine/wrap16.h"
 
 #include <iterator>
 #include <string>
@@ -14,16 +13,17 @@
 #include "edit/clipboard.h"
 #include "edit/screen_commands.h"
 #include "pcx/load_save.h"
-#include "shell/main_loop.h"
-#include "shell/colour_picker.h"
-#include "shell/draw_state.h"
-#include "shell/set_commands.h"
-#include "show/cartoon.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "print/definitions_print.h"
 #include "print/laserjet.h"
 #include "print/print_menus.h"
+#include "shell/colour_picker.h"
+#include "shell/draw_state.h"
+#include "shell/main_loop.h"
+#include "shell/set_commands.h"
+#include "show/cartoon.h"
 #include "tools/tools.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"

@@ -1,11 +1,11 @@
 // The Set menu's commands and the second-level menus of the settings.
 #include "shell/set_commands.h"
-#include "platform/machine/wrap16.h"
 
 #include <string>
 
 #include "devices/input.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "print/print_menus.h"
 #include "shell/draw_state.h"
 #include "shell/menu_tree.h"

@@ -2,7 +2,6 @@
 // palette, filled shapes in random patterns and stroked text, frame after
 // frame, each followed by a pause that a key can end.
 #include "show/demo.h"
-#include "platform/machine/wrap16.h"
 
 #include <cstring>
 #include <string>
@@ -18,6 +17,7 @@
 #include "pcx/load_save.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "show/cartoon.h"
 #include "tools/tools.h"
 #include "ui/colour_scheme.h"

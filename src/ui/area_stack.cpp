@@ -7,7 +7,6 @@
 // Fallback store: areas of KeepArea that found no room, one after the other
 // in a fixed buffer; they come and go last in first out like the rest.
 #include "ui/area_stack.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -15,6 +14,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "ui/toolkit_graphics.h"
 
 namespace ui {

@@ -1,11 +1,11 @@
 // The toolkit's colour scheme and its gmcolors.cfg records.
 #include "ui/colour_scheme.h"
-#include "platform/machine/wrap16.h"
 
 #include <cstddef>
 
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "ui/read_file.h"
 #include "ui/toolkit_graphics.h"
 

@@ -1,7 +1,6 @@
 // The file selector: the file spec prompt and the dialog that scrolls the
 // list of matching entries and picks one.
 #include "ui/file_selector.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -10,6 +9,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/dialogs.h"

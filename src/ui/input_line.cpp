@@ -1,6 +1,5 @@
 // The entry line and the number entries built on it.
 #include "ui/input_line.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -9,6 +8,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/dialogs.h"

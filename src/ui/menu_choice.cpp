@@ -1,11 +1,11 @@
 // The menus' choice loops.
 #include "ui/menu_choice.h"
-#include "platform/machine/wrap16.h"
 
 #include "devices/input.h"
 #include "devices/mouse.h"
 #include "devices/pointer.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "ui/colour_scheme.h"
 #include "ui/menu_draw.h"
 #include "ui/toolkit_graphics.h"

@@ -1,6 +1,5 @@
 // Drawing menus over the picture.
 #include "ui/menu_draw.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <string>
@@ -9,6 +8,7 @@
 #include "devices/mouse.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
+#include "platform/machine/wrap16.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/toolkit_graphics.h"

@@ -1,11 +1,11 @@
 // Menus' item storage and the item queries.
 #include "ui/menu_items.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 
 namespace ui {
 

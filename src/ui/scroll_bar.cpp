@@ -2,7 +2,6 @@
 // the same drawing with x and y exchanged, so every routine works on a Plane
 // that maps its (across, along) coordinates to the screen.
 #include "ui/scroll_bar.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -10,6 +9,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "ui/area_stack.h"
 #include "ui/toolkit_graphics.h"
 

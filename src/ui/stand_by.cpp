@@ -1,10 +1,10 @@
 // The stand-by box.
 #include "ui/stand_by.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
 #include "platform/graph/graph.h"
+#include "platform/machine/wrap16.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/menu_draw.h"

@@ -1,6 +1,5 @@
 // The toolkit's set-up, shut-down and small drawing routines.
 #include "ui/toolkit_graphics.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 #include <string>
@@ -11,6 +10,7 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/wrap16.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/pointer_shape.h"

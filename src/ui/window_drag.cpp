@@ -1,6 +1,5 @@
 // Dragging a titled window by its title bar.
 #include "ui/window_drag.h"
-#include "platform/machine/wrap16.h"
 
 #include <algorithm>
 
@@ -8,6 +7,7 @@
 #include "devices/mouse.h"
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
+#include "platform/machine/wrap16.h"
 #include "ui/area_stack.h"
 #include "ui/colour_scheme.h"
 #include "ui/menu_draw.h"

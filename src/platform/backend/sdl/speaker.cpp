@@ -1,5 +1,4 @@
 #include "platform/backend/sdl/speaker.h"
-#include "platform/machine/wrap16.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -7,6 +6,8 @@
 
 #include <atomic>
 #include <cstring>
+
+#include "platform/machine/wrap16.h"
 
 namespace sdl {
 
