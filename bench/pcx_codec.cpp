@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "pcx/pcx_codec.h"
+#include "picture_convert.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 
@@ -137,14 +138,7 @@ struct Machine {
     Machine() {
         dir = std::filesystem::temp_directory_path() / ("pcx-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        machine::Settings settings;
-        settings.currentDir = dir;
-        machine::host::Reset(settings);
-        machine::Registers r;
-        r.ax = 0x13;
-        machine::Intr(0x10, r);
-        pcx::InitPcx();
-        pcx::PcxSetMode(pcx::kPcxVga256);
+        convert::StartScreen(dir);  // the converter's machine: the same codec set-up
         pcx::PcxSetWorkBuffer(buffer, sizeof buffer);  // the program's
     }
     ~Machine() {
