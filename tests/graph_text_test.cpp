@@ -341,6 +341,42 @@ TEST_F(FontFilesTest, MissingFontIsReportedAndAnotherOneDraws) {
     EXPECT_FALSE(Drawn().Empty());
 }
 
+// A font file in the current folder that cannot be read (empty, broken, a
+// folder) gives way to the next place, here the system's fonts.
+TEST_F(FontFilesTest, AnUnreadableFontFileGivesWayToTheNextPlace) {
+    for (const char* font : {"rowmant.jhf", "rowmans.jhf", "futural.jhf", "gothiceng.jhf"})
+        fs::copy_file(fs::path("/usr/share/hershey-fonts") / font, dir / font);
+    UseDir();
+    SetTextStyle(SmallFont, HorizDir, UserCharSize);
+    OutTextXY(5, 5, "Small");
+    const std::vector<uint8_t> system(Vram(), Vram() + 64000);
+    ASSERT_FALSE(Drawn().Empty());
+    // A current folder of its own, holding the bad copies.
+    const fs::path here = dir / "current";
+    fs::create_directories(here);
+    machine::Settings settings;
+    settings.currentDir = here;
+    machine::host::Reset(settings);
+    std::ofstream(here / "rowmans.jhf");                                   // empty
+    std::ofstream(here / "futural.jhf") << "not a glyph file at all\n";   // broken
+    fs::create_directory(here / "gothiceng.jhf");                          // a folder
+    std::ofstream(here / "rowmant.jhf") << std::ifstream("/usr/share/hershey-fonts/rowmant.jhf").rdbuf();
+    // Triplex from the current folder's good copy, the others from the system's.
+    for (const int16_t font : {SmallFont, SansSerifFont, GothicFont, TriplexFont}) {
+        InitGraphLibrary();
+        UseDir();
+        SetTextStyle(font, HorizDir, UserCharSize);
+        EXPECT_EQ(GraphResult(), grOk) << font;
+        EXPECT_TRUE(FontAvailable(font)) << font;
+    }
+    InitGraphLibrary();
+    UseDir();
+    Clear();
+    SetTextStyle(SmallFont, HorizDir, UserCharSize);
+    OutTextXY(5, 5, "Small");
+    EXPECT_EQ(std::memcmp(system.data(), Vram(), 64000), 0) << "the system's small font";
+}
+
 TEST_F(FontFilesTest, NoFontAtAllDrawsNothingAndSaysSo) {
     UseDir();
     EXPECT_FALSE(FontAvailable(DefaultFont));

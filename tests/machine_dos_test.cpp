@@ -1,6 +1,13 @@
 // DOS files, names, devices, printer ports and the run time.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -334,6 +341,155 @@ TEST(RunTime, RandomRepeatsFromTheFixedSeed) {
     double r = RandomReal();
     EXPECT_GE(r, 0.0);
     EXPECT_LT(r, 1.0);
+}
+
+// Host names in UTF-8 are shown in code page 437; what it cannot hold (not in
+// the code page, not UTF-8, not allowed in a DOS name) becomes 0FEh, and the
+// name still opens under what the listing showed.
+TEST_F(DosTest, NamesInCodePage437BothWays) {
+    struct Case {
+        const char* host;    // as stored on the host
+        const char* listed;  // as FindFirst gives it
+    };
+    const Case cases[] = {
+        {"\xc3\xa9t\xc3\xa9.pcx", "\x82T\x82.PCX"},              // e acute is 82h
+        {"\xc3\x85se.pcx", "\x8FSE.PCX"},                         // A ring is 8Fh
+        {"euro\xe2\x82\xac.pcx", "EURO\xFE.PCX"},                 // no euro sign in the code page
+        {"lat1\xe9.pcx", "LAT1\xFE.PCX"},                         // not UTF-8
+        {"cut\xe2\x82.pcx", "CUT\xFE\xFE.PCX"},                   // a sequence cut short: each byte
+        {"star*.pcx", "STAR\xFE.PCX"},                            // a wildcard in a host name
+        {"back\\slash.pcx", "back\xFEslash.pcx"},                 // a separator in a host name
+        {"new\nline.pcx", "NEW\xFELINE.PCX"},                     // a control character
+        {"photo [1].pcx", "photo [1].pcx"},                       // long-name characters stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        fs::create_directory(run.Dir() / "names");
+        std::ofstream(run.Dir() / "names" / c.host) << "picture";
+        const std::vector<std::string> listed = Find("names\\*.*", 0);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0], c.listed);
+        EXPECT_EQ(ReadAll(std::string("names\\") + c.listed), "picture") << "opens as listed";
+        fs::remove_all(run.Dir() / "names");
+    }
+    // A DOS name typed in code page 437 is created under its UTF-8 name.
+    DosHandle h;
+    ASSERT_EQ(DosCreate("caf\x82.pcx", h), 0);
+    DosClose(h);
+    EXPECT_TRUE(fs::exists(run.Dir() / "caf\xc3\xa9.pcx"));
+    EXPECT_FALSE(fs::exists(run.Dir() / "caf\x82.pcx"));
+    EXPECT_EQ(ReadAll("CAF\x82.PCX"), "") << "and found again ignoring case";
+}
+
+// Only plain files are opened: a FIFO (which would hold open() until someone
+// wrote to it) or a device is refused at once, wherever it is found.
+TEST_F(DosTest, OnlyPlainFilesOpen) {
+    ASSERT_EQ(::mkfifo((run.Dir() / "pipe.pcx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((data / "x" / "PRINTER.DAT").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", run.Dir() / "null.pcx");
+    DosHandle h;
+    EXPECT_EQ(DosOpen("pipe.pcx", kOpenRead, h), 5);
+    EXPECT_EQ(DosOpen("PIPE.PCX", kOpenReadWrite, h), 5);
+    EXPECT_EQ(DosCreate("pipe.pcx", h), 5);
+    EXPECT_EQ(DosOpen("printer.dat", kOpenRead, h), 5) << "in the data folder";
+    EXPECT_EQ(DosOpen("null.pcx", kOpenRead, h), 5);
+    SearchRec rec;
+    ASSERT_EQ(FindFirst("pipe.pcx", 63, rec), 0);
+    EXPECT_EQ(rec.attr & 0x04, 0x04) << "listed as a system file";
+    EXPECT_EQ(FindFirst("pipe.pcx", 0, rec), 18) << "and left out of a plain search";
+    EXPECT_EQ(fs::symlink_status(run.Dir() / "pipe.pcx").type(), fs::file_type::fifo);
+}
+
+// A replace is one rename: the target always holds the old or the new file.
+TEST_F(DosTest, ReplaceRenamesOverAPlainFileOnly) {
+    run.WriteFile("new.tmp", "new");
+    EXPECT_EQ(DosReplace("new.tmp", "b.pcx"), 0);
+    EXPECT_EQ(run.Text("B.PCX"), "new") << "the host name's own case stays";
+    EXPECT_FALSE(run.Exists("new.tmp"));
+    EXPECT_FALSE(run.Exists("b.pcx"));
+    run.WriteFile("two.tmp", "two");
+    EXPECT_EQ(DosReplace("two.tmp", "fresh.pcx"), 0) << "nothing there yet";
+    EXPECT_EQ(run.Text("fresh.pcx"), "two");
+
+    ASSERT_EQ(::mkfifo((run.Dir() / "fifo.pcx").c_str(), 0600), 0);
+    fs::create_symlink("gone.pcx", run.Dir() / "dangling.pcx");
+    struct Case { const char* target; uint16_t error; };
+    const Case refused[] = {{"pics", 5}, {"fifo.pcx", 5}, {"dangling.pcx", 5}, {"lpt1", 5}, {"nodir\\x.pcx", 3}};
+    for (const Case& c : refused) {
+        run.WriteFile("t.tmp", "t");
+        EXPECT_EQ(DosReplace("t.tmp", c.target), c.error) << c.target;
+        EXPECT_EQ(run.Text("t.tmp"), "t") << c.target;
+    }
+    EXPECT_EQ(fs::symlink_status(run.Dir() / "fifo.pcx").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(run.Dir() / "dangling.pcx").type(), fs::file_type::symlink);
+    EXPECT_EQ(DosReplace("missing.tmp", "b.pcx"), 2);
+}
+
+// The folder's names are read once and kept while the folder is unchanged;
+// a change by another program (which moves the folder's time) is seen, and
+// the machine's own changes are kept in step.
+TEST_F(DosTest, ALookupSeesEveryChangeToTheFolder) {
+    const fs::path pics = run.Dir() / "Pics";
+    // A folder last changed a while ago, so its listing is kept.
+    const auto settle = [&] { fs::last_write_time(pics, fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+    settle();
+    DosHandle h;
+    EXPECT_EQ(DosOpen("pics\\three.pcx", kOpenRead, h), 2);
+    std::ofstream(pics / "THREE.PCX") << "3";  // another program's file
+    EXPECT_EQ(ReadAll("pics\\three.pcx"), "3");
+    settle();
+    EXPECT_EQ(ReadAll("pics\\three.pcx"), "3");
+    fs::remove(pics / "THREE.PCX");
+    EXPECT_EQ(DosOpen("pics\\three.pcx", kOpenRead, h), 2);
+    settle();
+    // The machine's own create, rename and delete.
+    ASSERT_EQ(DosCreate("pics\\Four.pcx", h), 0);
+    DosClose(h);
+    EXPECT_EQ(ReadAll("pics\\FOUR.PCX"), "");
+    EXPECT_EQ(DosRename("pics\\four.pcx", "pics\\Five.pcx"), 0);
+    EXPECT_EQ(DosOpen("pics\\FOUR.PCX", kOpenRead, h), 2);
+    EXPECT_EQ(ReadAll("pics\\FIVE.PCX"), "");
+    EXPECT_EQ(DosDelete("pics\\five.PCX"), 0);
+    EXPECT_EQ(DosOpen("pics\\FIVE.PCX", kOpenRead, h), 2);
+    EXPECT_EQ(ReadAll("pics\\one.PCX"), "1");
+}
+
+// A file being written stays until it is closed: another copy of the program
+// cannot delete it from under the writer.
+TEST_F(DosTest, AFileBeingWrittenCannotBeDeleted) {
+    DosHandle h;
+    ASSERT_EQ(DosCreate("busy.pcx", h), 0);
+    const int other = ::open((run.Dir() / "busy.pcx").c_str(), O_RDONLY);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the writer holds the lock";
+    ::close(other);
+    EXPECT_EQ(DosDelete("busy.pcx"), 5);
+    DosClose(h);
+    EXPECT_EQ(DosDelete("busy.pcx"), 0);
+}
+
+TEST_F(DosTest, PerUserFolderAndHostNames) {
+    Settings st;
+    st.currentDir = run.Dir();
+    st.stateDir = run.Dir() / "state" / "chromapad";
+    host::Reset(st);
+    const std::string folder = PerUserFolder();
+    EXPECT_TRUE(fs::is_directory(st.stateDir)) << "made when missing";
+    EXPECT_EQ(HostName(folder + "x.pcx"), (st.stateDir / "x.pcx").string());
+    EXPECT_EQ(HostName("b.pcx"), (run.Dir() / "B.PCX").string());
+    // Without a setting: $XDG_STATE_HOME/chromapad, a relative one ignored.
+    st.stateDir.clear();
+    const char* oldState = std::getenv("XDG_STATE_HOME");
+    const std::string keep = oldState ? oldState : "";
+    ::setenv("XDG_STATE_HOME", (run.Dir() / "xdg").c_str(), 1);
+    host::Reset(st);
+    EXPECT_EQ(HostName(PerUserFolder() + "r.pcx"), (run.Dir() / "xdg" / "chromapad" / "r.pcx").string());
+    ::setenv("XDG_STATE_HOME", "relative", 1);
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", (run.Dir() / "home").c_str(), 1);
+    host::Reset(st);
+    EXPECT_EQ(HostName(PerUserFolder() + "r.pcx"), (run.Dir() / "home/.local/state/chromapad/r.pcx").string());
+    if (oldState) ::setenv("XDG_STATE_HOME", keep.c_str(), 1); else ::unsetenv("XDG_STATE_HOME");
+    ::setenv("HOME", home.c_str(), 1);
 }
 
 }  // namespace

@@ -70,18 +70,7 @@ Played PlayAndSignal(testing_support::ScriptRun& run, const std::string& script,
 
 // The picture and palette of a PCX file, through the program's own reader.
 bool Decode(const fs::path& dir, const std::string& name, Bytes& pixels, Bytes& palette) {
-    machine::Settings settings;
-    settings.currentDir = dir;
-    machine::host::Reset(settings);
-    pcxtest::SetVideoMode(0x13);
-    pcx::InitPcx();
-    pcx::PcxSetMode(pcx::kPcxVga256);
-    palette.assign(768, 0);
-    if (pcx::PcxReadPalette(pcx::kPcxVga256, name, palette.data()) != 0) return false;
-    if (pcx::PcxDisplayFile(name, 0, 0, 0) != 0) return false;
-    const uint8_t* video = machine::host::VideoMemory();
-    pixels.assign(video, video + 64000);
-    return true;
+    return pcxtest::DecodeFile(dir, name, pixels, palette);
 }
 
 int Count(const Bytes& pixels, uint8_t colour) { return int(std::count(pixels.begin(), pixels.end(), colour)); }

@@ -198,6 +198,23 @@ inline bool ReadPalettePng(const fs::path& path, Picture& p) {
     return ok;
 }
 
+// The picture and palette of a PCX file through the program's own reader, on
+// a machine started afresh in dir.
+inline bool DecodeFile(const fs::path& dir, const std::string& name, Bytes& pixels, Bytes& palette) {
+    machine::Settings settings;
+    settings.currentDir = dir;
+    machine::host::Reset(settings);
+    SetVideoMode(0x13);
+    pcx::InitPcx();
+    pcx::PcxSetMode(pcx::kPcxVga256);
+    palette.assign(768, 0);
+    if (pcx::PcxReadPalette(pcx::kPcxVga256, name, palette.data()) != 0) return false;
+    if (pcx::PcxDisplayFile(name, 0, 0, 0) != 0) return false;
+    const uint8_t* video = machine::host::VideoMemory();
+    pixels.assign(video, video + 64000);
+    return true;
+}
+
 class MachineFixture : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -138,8 +138,20 @@ fs::path HostDir(const std::vector<std::string>& comps) {
 
 int64_t MtimeNs(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
 
+// A listing stays good while the folder keeps its inode and time, and only if
+// that time was already in the past when it was read: the clock that stamps
+// folders runs in ticks of a few milliseconds, so a change in the same tick
+// as the reading would not move it.
 bool SameFolderState(const FolderListing& l, const struct stat& st) {
-    return l.dev == uint64_t(st.st_dev) && l.ino == uint64_t(st.st_ino) && l.mtimeNs == MtimeNs(st);
+    return l.settled && l.dev == uint64_t(st.st_dev) && l.ino == uint64_t(st.st_ino) && l.mtimeNs == MtimeNs(st);
+}
+
+constexpr int64_t kSettledNs = 100'000'000;
+
+int64_t NowNs() {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // The folder's names by DOS form, read again only when the folder changed
@@ -162,6 +174,11 @@ const FolderListing* ListingOf(const fs::path& dir) {
     // Taken before reading: a change while reading moves the time again, so
     // the next look reads the folder anew.
     l.mtimeNs = MtimeNs(st);
+    // A time our own last change gave the folder counts as settled too: we
+    // made that change before reading.
+    const auto& own = S().dos.ownChanges;
+    l.settled = NowNs() - l.mtimeNs > kSettledNs ||
+                std::find(own.begin(), own.end(), std::make_pair(folder, l.mtimeNs)) != own.end();
     while (const dirent* e = ::readdir(d)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
@@ -192,17 +209,29 @@ struct FolderChange {
     void Added(const std::string& name) { Edit(name, true); }
     void Removed(const std::string& name) { Edit(name, false); }
     void Done() {
+        if (!changed) return;
+        struct stat st;
+        const bool stamped = ::stat(folder.c_str(), &st) == 0;
+        if (stamped) {
+            auto& own = S().dos.ownChanges;
+            std::erase_if(own, [&](const auto& c) { return c.first == folder; });
+            if (own.size() >= kListingsKept) own.erase(own.begin());
+            own.emplace_back(folder, MtimeNs(st));
+        }
         if (!keep) return;
         auto& kept = S().dos.listings;
         auto it = std::find_if(kept.begin(), kept.end(), [&](const FolderListing& l) { return l.folder == folder; });
-        struct stat st;
         if (it == kept.end()) return;
-        if (::stat(folder.c_str(), &st) == 0) it->mtimeNs = MtimeNs(st);
+        // The change is our own and written in, so the new time is known.
+        if (stamped) it->mtimeNs = MtimeNs(st);
         else kept.erase(it);
     }
 
 private:
+    bool changed = false;
+
     void Edit(const std::string& name, bool add) {
+        changed = true;
         if (!keep) return;
         auto& kept = S().dos.listings;
         auto it = std::find_if(kept.begin(), kept.end(), [&](const FolderListing& l) { return l.folder == folder; });
@@ -472,6 +501,7 @@ void DosReset() {
     for (const auto& part : start.relative_path())
         if (!part.empty()) s.dos.cwd.push_back(part.string());
     s.dos.listings.clear();
+    s.dos.ownChanges.clear();
     for (auto& h : s.handles) h = DosHandleEntry{};
     const DeviceId std[kFirstUserHandle] = {DeviceId::Con, DeviceId::Con, DeviceId::Con,
                                             DeviceId::Com1, DeviceId::Lpt1};

@@ -103,6 +103,7 @@ struct FolderListing {
     std::string folder;              // host path
     uint64_t dev = 0, ino = 0;
     int64_t mtimeNs = 0;
+    bool settled = false;            // the folder's time had moved on when it was read
     std::map<std::string, std::vector<std::string>> byKey;  // upper DOS form -> host names, sorted
 };
 
@@ -110,6 +111,8 @@ struct DosState {
     std::filesystem::path root;      // host folder that is C:\ (the host's root)
     std::vector<std::string> cwd;    // host names below root
     std::vector<FolderListing> listings;  // the few folders looked up lately
+    // The folders the machine itself changed lately, with the time each change gave them.
+    std::vector<std::pair<std::string, int64_t>> ownChanges;
 };
 
 struct PortCapture {
