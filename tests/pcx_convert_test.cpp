@@ -27,6 +27,14 @@ protected:
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
     std::string P(const std::string& name) { return "'" + Path(name).string() + "'"; }
+    // The PCX file pcx turned back into the PNG png by the tool, and that PNG read into q.
+    testing::AssertionResult ConvertBack(const std::string& pcx, const std::string& png, Picture& q) {
+        std::string err;
+        if (const int rc = Convert(P(pcx) + " " + P(png), err); rc != 0)
+            return testing::AssertionFailure() << pcx << " -> " << png << ": status " << rc << ", " << err;
+        if (!ReadPalettePng(Path(png), q)) return testing::AssertionFailure() << png << " cannot be read back";
+        return testing::AssertionSuccess();
+    }
 
     struct Run {
         int status = -1;
@@ -122,9 +130,8 @@ TEST_F(PcxConvert, LargerPicturesAreCutAndSaySo) {
     ASSERT_EQ(Convert(P("big.png") + " " + P("big.pcx"), err), 0);
     EXPECT_NE(err.find("400 x 250"), std::string::npos) << err;
     EXPECT_NE(err.find("cut to 320 x 200"), std::string::npos) << err;
-    ASSERT_EQ(Convert(P("big.pcx") + " " + P("cut.png"), err), 0) << err;
     Picture q;
-    ASSERT_TRUE(ReadPalettePng(Path("cut.png"), q));
+    ASSERT_TRUE(ConvertBack("big.pcx", "cut.png", q));
     ASSERT_EQ(q.w, 320);
     ASSERT_EQ(q.h, 200);
     for (int y = 0; y < 200; ++y)
@@ -227,10 +234,8 @@ TEST_F(PcxConvert, HostilePngsAreReadInBoundedMemory) {
         EXPECT_LT(run.peakKb, base.peakKb + 16 * 1024) << "kilobytes, against " << base.peakKb;
         EXPECT_LT(run.seconds, 10.0);
         if (c.status != 0) continue;
-        std::string err;
-        ASSERT_EQ(Convert(P("out.pcx") + " " + P("back.png"), err), 0) << err;
         Picture q;
-        ASSERT_TRUE(ReadPalettePng(Path("back.png"), q));
+        ASSERT_TRUE(ConvertBack("out.pcx", "back.png", q));
         ASSERT_EQ(q.w, 320);
         ASSERT_EQ(q.h, 200);
         for (int y = 0; y < 200; ++y)
@@ -255,9 +260,8 @@ TEST_F(PcxConvert, InterlacedPngsConvertSilently) {
         if (c.w <= 320 && c.h <= 200) {
             EXPECT_EQ(err, "");
         }
-        ASSERT_EQ(Convert(P("i.pcx") + " " + P("back.png"), err), 0) << err;
         Picture q;
-        ASSERT_TRUE(ReadPalettePng(Path("back.png"), q));
+        ASSERT_TRUE(ConvertBack("i.pcx", "back.png", q));
         ASSERT_EQ(q.w, int(std::min(c.w, 320u)));
         ASSERT_EQ(q.h, int(std::min(c.h, 200u)));
         for (int y = 0; y < q.h; ++y)
@@ -273,12 +277,11 @@ TEST_F(PcxConvert, PngColoursSpanTheWholeRange) {
     Bytes f = FileBytes(Header(2, 2), EncodePairs(Bytes{0, 1, 2, 3}));
     AppendTrailer(f, 0x0A, dac);  // DAC values as they stand
     Put("dac.pcx", f);
-    std::string err;
-    ASSERT_EQ(Convert(P("dac.pcx") + " " + P("dac.png"), err), 0) << err;
     Picture q;
-    ASSERT_TRUE(ReadPalettePng(Path("dac.png"), q));
+    ASSERT_TRUE(ConvertBack("dac.pcx", "dac.png", q));
     for (int i = 0; i < 768; ++i) ASSERT_EQ(q.palette[i], uint8_t(dac[i] << 2 | dac[i] >> 4)) << i;
     EXPECT_EQ(q.palette[63], 255);
+    std::string err;
     ASSERT_EQ(Convert(P("dac.png") + " " + P("again.pcx"), err), 0) << err;
     EXPECT_EQ(err, "") << "nothing is lost, so nothing to say";
     const Bytes again = Get("again.pcx");
