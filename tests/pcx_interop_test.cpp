@@ -97,16 +97,20 @@ protected:
                 const uint8_t i = Video()[y * 320 + x];
                 for (int c = 0; c < 3; ++c)
                     ASSERT_EQ(shown[3 * i + c] * 4, p.Rgb(x, y, c)) << name << " at " << x << "," << y;
-                if (sameIndices) ASSERT_EQ(i, p.index[size_t(y) * p.w + x]) << name;
+                if (sameIndices) {
+                    ASSERT_EQ(i, p.index[size_t(y) * p.w + x]) << name;
+                }
             }
         // Nothing beyond the picture: neither a fill byte nor a wrapped row.
         for (int x = p.w; x < 320; ++x) ASSERT_EQ(Video()[x], 0x55) << name << " column " << x;
         for (int x = 0; x < 320; ++x) ASSERT_EQ(Video()[p.h * 320 + x], 0x55) << name << " row " << p.h;
-        if (sameIndices) EXPECT_EQ(DacBytes(), [&] {
-            Bytes d;
-            for (uint8_t v : p.palette) d.push_back(uint8_t(v / 4));
-            return d;
-        }());
+        if (sameIndices) {
+            EXPECT_EQ(DacBytes(), [&] {
+                Bytes d;
+                for (uint8_t v : p.palette) d.push_back(uint8_t(v / 4));
+                return d;
+            }());
+        }
     }
 
     // Puts p on the screen at (left, top) with its palette and saves that rectangle.

@@ -204,8 +204,12 @@ TEST(Preview, RefusesWhatItCannotReadOrWrite) {
         const int rc = std::system(cmd.c_str());
         EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, c.status);
         const std::string err = work.Text("err.txt");
-        if (!c.said.empty()) EXPECT_NE(err.find(c.said), std::string::npos) << err;
-        if (!c.notSaid.empty()) EXPECT_EQ(err.find(c.notSaid), std::string::npos) << err;
+        if (!c.said.empty()) {
+            EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        }
+        if (!c.notSaid.empty()) {
+            EXPECT_EQ(err.find(c.notSaid), std::string::npos) << err;
+        }
         if (c.status == 0) {
             EXPECT_TRUE(work.Exists("piped-1.png"));
         }
