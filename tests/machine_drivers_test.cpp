@@ -276,6 +276,40 @@ TEST(Ems, PagesAreReallyPaged) {
     EXPECT_EQ(frame[0xC000], 0x10);
 }
 
+// The frame holds the live copy of a mapped page: whatever way a page leaves
+// the frame or comes back, what was written through it is what is read.
+TEST(Ems, WrittenPagesSurviveEveryWayOfMapping) {
+    host::Reset(Settings{});
+    uint8_t* frame = Segment(Ems(0x41).bx);
+    Registers a = Ems(0x43, 2);
+    ASSERT_EQ(a.ah, 0);
+    Ems(0x44, 0, a.dx, 0);
+    std::memset(frame, 0x21, 0x4000);
+    Ems(0x44, 0, a.dx, 0);
+    EXPECT_EQ(frame[0x100], 0x21) << "mapped again where it is";
+
+    Ems(0x44, 0, a.dx, 2);
+    EXPECT_EQ(frame[0x8000 + 0x100], 0x21) << "the same page at a second place";
+    frame[0x8000] = 0x5A;
+    Ems(0x44, 1, a.dx, 0);
+    Ems(0x44, 1, a.dx, 2);
+    Ems(0x44, 0, a.dx, 3);
+    EXPECT_EQ(frame[0xC000], 0x5A) << "written through its second place";
+
+    Ems(0x44, 0, a.dx, 1);
+    frame[0x4001] = 0x77;
+    ASSERT_EQ(Ems(0x44, 0xFFFF, a.dx, 1).ah, 0);
+    Ems(0x44, 0, a.dx, 0);
+    EXPECT_EQ(frame[1], 0x77) << "unmapped, then mapped elsewhere";
+
+    ASSERT_EQ(Ems(0x45, 0, a.dx).ah, 0);
+    Registers b = Ems(0x43, 1);
+    ASSERT_EQ(b.ah, 0);
+    Ems(0x44, 0, b.dx, 0);
+    EXPECT_TRUE(std::all_of(frame, frame + 0x4000, [](uint8_t v) { return v == 0; }))
+        << "a new handle's page starts empty";
+}
+
 TEST(Ems, FailingFunctionsBySetting) {
     struct Case { EmsSetting setting; uint8_t failing; };
     const Case cases[] = {{EmsSetting::FailStatus, 0x40},     {EmsSetting::FailPageFrame, 0x41},
@@ -305,6 +339,26 @@ TEST(Ems, FailingFunctionsBySetting) {
 }  // namespace
 
 namespace {
+
+// The tick count at virtual millisecond ms (>= 1) of a fresh machine: the
+// read itself is a poll, which moves the default clock a millisecond.
+uint32_t TicksAt(uint64_t ms) {
+    host::Reset(Settings{});
+    if (ms > 1) Delay(uint16_t(ms - 1));
+    return BiosTicks();
+}
+
+// A back end that sleeps until the next tick wakes neither before the count
+// moves nor after.
+TEST(Timer, NextTickIsWhereTheCountMoves) {
+    for (uint64_t now : {1ull, 2ull, 54ull, 55ull, 56ull, 1000ull, 12345ull, 60000ull}) {
+        const uint64_t next = host::NextTickMs(now);
+        ASSERT_GT(next, now);
+        EXPECT_LE(next - now, 55u) << now;
+        EXPECT_EQ(TicksAt(next - 1), TicksAt(now)) << now;
+        EXPECT_EQ(TicksAt(next), TicksAt(now) + 1) << now;
+    }
+}
 
 // The clock as a program reads it, on the headless machine's virtual time.
 TEST(Timer, TicksTimeOfDayAndSpeakerFollowTheClock) {

@@ -20,6 +20,9 @@ uint16_t gStamp[kPixels];
 uint16_t gShape = 0;
 bool gXor = false;
 uint8_t gPlotColor = 15;
+// Video memory of the shape being drawn, looked up once at its start rather
+// than at every pixel.
+uint8_t* gShapeVideo = nullptr;
 
 constexpr uint16_t kStylePatterns[4] = {
     0xFFFF,  // solid
@@ -42,6 +45,7 @@ ClipRect DrawClip() {
 void BeginShape(bool xorMode) {
     gXor = xorMode;
     gPlotColor = gState.color;
+    gShapeVideo = Video();
     if (!xorMode) return;
     if (++gShape == 0) {
         std::memset(gStamp, 0, sizeof gStamp);
@@ -52,7 +56,7 @@ void BeginShape(bool xorMode) {
 void PlotClipped(int32_t x, int32_t y, const ClipRect& clip) {
     if (x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2) return;
     const int32_t i = y * kWidth + x;
-    uint8_t* vram = Video();
+    uint8_t* vram = gShapeVideo;
     if (gXor) {
         if (gStamp[i] == gShape) return;
         gStamp[i] = gShape;

@@ -15,14 +15,43 @@ uint8_t* FramePage(int physical) {
     return Segment(kEmsFrameSegment) + physical * kEmsPageBytes;
 }
 
-// The frame holds the live copy of a mapped page: write it back first.
+bool SamePage(const EmsState::Mapping& a, const EmsState::Mapping& b) {
+    return a.handle >= 0 && a.handle == b.handle && a.logical == b.logical;
+}
+
+// The frame holds the live copy of every mapped page: a page is written back
+// only when it leaves the frame. A page never written back is all zeros.
+// Where one page shows at two places, the place it was mapped to last is the
+// live one, and the other shows what it holds.
 void SaveFramePage(int physical) {
     EmsState& e = S().ems;
-    auto& m = e.frame[physical];
+    const auto& m = e.frame[physical];
     if (m.handle < 0) return;
     auto& pages = e.handles[m.handle].pages;
-    if (m.logical < int(pages.size()))
-        std::memcpy(pages[m.logical].data(), FramePage(physical), kEmsPageBytes);
+    if (m.logical >= int(pages.size())) return;
+    for (const auto& other : e.frame)
+        if (SamePage(other, m) && other.order > m.order) return;
+    const uint8_t* frame = FramePage(physical);
+    pages[m.logical].assign(frame, frame + kEmsPageBytes);
+    for (int other = 0; other < 4; ++other)
+        if (other != physical && SamePage(e.frame[other], m))
+            std::memcpy(FramePage(other), frame, kEmsPageBytes);
+}
+
+// Brings a logical page into the frame. One already in place costs nothing,
+// so remapping the same pages (an area saved and restored) copies nothing.
+void MapPage(int physical, int handle, int logical) {
+    EmsState& e = S().ems;
+    auto& slot = e.frame[physical];
+    if (slot.handle == handle && slot.logical == logical) return;
+    SaveFramePage(physical);
+    const EmsState::Mapping wanted{handle, logical};
+    for (int other = 0; other < 4; ++other)
+        if (other != physical && SamePage(e.frame[other], wanted)) SaveFramePage(other);
+    const auto& page = e.handles[handle].pages[logical];
+    if (page.empty()) std::memset(FramePage(physical), 0, kEmsPageBytes);
+    else std::memcpy(FramePage(physical), page.data(), kEmsPageBytes);
+    slot = {handle, logical, ++e.mappings};
 }
 
 bool Fails(EmsSetting which) { return S().ems.setting == which; }
@@ -42,10 +71,6 @@ void EmsReset() {
     e.totalPages = e.freePages = s.settings.emsPages;
     e.handles.resize(kMaxHandles);
     e.handles[0].used = true;  // the operating system's handle, no pages
-}
-
-void EmsSyncFrame() {
-    for (int p = 0; p < 4; ++p) SaveFramePage(p);
 }
 
 void Int67(Registers& r) {
@@ -75,7 +100,7 @@ void Int67(Registers& r) {
         while (h < kMaxHandles && e.handles[h].used) ++h;
         if (h == kMaxHandles) { status = 0x85; break; }
         e.handles[h].used = true;
-        e.handles[h].pages.assign(pages, std::vector<uint8_t>(kEmsPageBytes, 0));
+        e.handles[h].pages.assign(pages, {});  // stored once first written back
         e.freePages -= pages;
         r.dx = uint16_t(h);
         break;
@@ -87,19 +112,18 @@ void Int67(Registers& r) {
         if (physical > 3) { status = 0x8B; break; }
         auto& pages = e.handles[r.dx].pages;
         if (r.bx != 0xFFFF && r.bx >= pages.size()) { status = 0x8A; break; }
-        EmsSyncFrame();
         if (r.bx == 0xFFFF) {  // unmap
+            SaveFramePage(physical);
             e.frame[physical] = {};
             break;
         }
-        std::memcpy(FramePage(physical), pages[r.bx].data(), kEmsPageBytes);
-        e.frame[physical] = {int(r.dx), int(r.bx)};
+        MapPage(physical, r.dx, r.bx);
         break;
     }
     case 0x45: {
         if (Fails(EmsSetting::FailRelease)) { status = kInternalError; break; }
         if (!ValidHandle(r.dx)) { status = 0x83; break; }
-        EmsSyncFrame();
+        // Its pages are given up: nothing of them is written back.
         for (auto& m : e.frame)
             if (m.handle == r.dx) m = {};
         auto& handle = e.handles[r.dx];

@@ -67,7 +67,7 @@ struct KeyboardState {
 
 struct EmsHandle {
     bool used = false;
-    std::vector<std::vector<uint8_t>> pages;
+    std::vector<std::vector<uint8_t>> pages;  // empty until first written back: all zeros
 };
 
 struct EmsState {
@@ -75,8 +75,9 @@ struct EmsState {
     uint16_t totalPages = 64;
     uint16_t freePages = 64;
     std::vector<EmsHandle> handles;  // 0 is the system handle
-    struct Mapping { int handle = -1; int logical = -1; };
+    struct Mapping { int handle = -1; int logical = -1; uint64_t order = 0; };
     std::array<Mapping, 4> frame{};
+    uint64_t mappings = 0;           // order of the frame's latest mapping
 };
 
 enum class DeviceId : uint8_t { None, Con, Nul, Lpt1, Lpt2, Lpt3, Com1, Com2, Com3, Com4 };
@@ -184,7 +185,6 @@ void Int10(Registers& r);
 void MouseReset();
 void Int33(Registers& r);
 void EmsReset();
-void EmsSyncFrame();
 void Int67(Registers& r);
 void KeyboardReset();
 void Int16(Registers& r);
