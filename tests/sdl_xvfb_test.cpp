@@ -280,6 +280,45 @@ TEST_F(ChromapadWindow, WindowCarriesTheIcon) {
     app_ = -1;
 }
 
+// Times the process (every thread) went to sleep or was woken, so far.
+uint64_t Wakes(pid_t pid) {
+    uint64_t total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::istringstream status(ReadFile(task.path() / "status"));
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stoull(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+// Waiting for the mouse or keyboard alone, the window sleeps until an event
+// comes; waiting for time it wakes when that time comes: the text cursor's
+// blink at the title screen, the clock's ticks for the entry line's caret.
+TEST_F(ChromapadWindow, WaitingTheWindowWakesOnlyWhenSomethingIsDue) {
+    auto wakesOver = [&](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const uint64_t before = Wakes(app_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return double(Wakes(app_) - before) * 1000.0 / ms;
+    };
+    Start();
+    ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 30, kGrey, kGrey, kGrey) > 500; });
+    EXPECT_LT(wakesOver(2000), 10.0) << "the title screen: the cursor blinks 3.75 times a second";
+    X("xdotool key n");
+    ShotWhen([](const Image& i) { return i.Count(0, 0, 960, 60, 0, 0, 170) > 1000; });
+    EXPECT_LT(wakesOver(2000), 1.0) << "the menu bar";
+    X("xdotool key D");
+    ShotWhen([](const Image& i) { return i.Count(0, 60, 960, 300, 0, 0, 170) > 5000; });
+    EXPECT_LT(wakesOver(2000), 1.0) << "an open pull-down";
+    // draw_C, Text: the entry line, whose caret the program times by the ticks.
+    X("xdotool key Escape c t Return");
+    ShotWhen([](const Image& i) { return i.Count(300, 250, 700, 450, 0, 0, 170) > 5000; });
+    const double entry = wakesOver(2000);
+    EXPECT_LT(entry, 30.0) << "the entry line: 18.2 ticks a second";
+    EXPECT_GT(entry, 5.0) << "the caret's clock must still run";
+}
+
 class ChromapadWindowing : public ChromapadWindow {
 protected:
     // What the window manager sends for its close button or Alt+F4.

@@ -86,6 +86,9 @@ bool TextMode();                 // mode 3 rather than 13h
 // A millisecond inside the vertical retrace of the frame after nowMs's (70
 // frames a second): when a program polling port 3DAh next sees one begin.
 uint64_t NextRetraceMs(uint64_t nowMs);
+// The first millisecond after nowMs at which the BIOS tick count (and so
+// anything the program times by it) moves on.
+uint64_t NextTickMs(uint64_t nowMs);
 const uint8_t* VideoMemory();    // 64000 canvas bytes
 const uint8_t* Dac();            // 768 bytes, 6-bit
 const uint8_t* TextScreen();     // 80 x 25 (char, attribute) pairs

@@ -268,14 +268,25 @@ constexpr uint64_t kDayMs = 24ull * 3600ull * 1000ull;
 uint64_t TimeOfDayMs() { return (S().settings.timeOfDayMs + Now()) % kDayMs; }
 }  // namespace
 
+// The timer's 1193182 Hz divided by 65536: about 18.2 ticks a second.
+constexpr uint64_t kTickNumerator = 1193182ull, kTickDenominator = 65536000ull;
+
 uint32_t BiosTicks() {
     Poll(PollKind::Ticks);
-    // 1193182 / 65536 ticks a second.
-    uint32_t ticks = uint32_t(TimeOfDayMs() * 1193182ull / 65536000ull);
+    uint32_t ticks = uint32_t(TimeOfDayMs() * kTickNumerator / kTickDenominator);
     uint8_t* bda = Segment(0x0040) + 0x6C;
     std::memcpy(bda, &ticks, 4);
     return ticks;
 }
+
+namespace host {
+uint64_t NextTickMs(uint64_t nowMs) {
+    const uint64_t start = S().settings.timeOfDayMs;
+    const uint64_t tick = (start + nowMs) * kTickNumerator / kTickDenominator;
+    const uint64_t next = ((tick + 1) * kTickDenominator + kTickNumerator - 1) / kTickNumerator;
+    return next - start;
+}
+}  // namespace host
 
 void Delay(uint16_t ms) {
     EnsureReset();

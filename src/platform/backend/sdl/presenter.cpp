@@ -61,9 +61,8 @@ void Presenter::Present(bool text, bool cursorOn, int cursorColumn, int cursorRo
     SDL_Surface* target = Target(screen);
     if (!target) return;
     if (!text && !whole && pictureShown_ &&
-        std::memcmp(shownVideo_, machine::host::VideoMemory(), sizeof shownVideo_) == 0 &&
         std::memcmp(shownDac_, machine::host::Dac(), sizeof shownDac_) == 0) {
-        PresentPointer(screen, target);
+        PresentChanges(screen, target);
         return;
     }
     uint32_t colours[256];
@@ -142,22 +141,54 @@ void Presenter::RenderPicture() {
     machine::screen::OverlayPointer(shownPointer_, picture_);
 }
 
-void Presenter::PresentPointer(SDL_Surface* screen, SDL_Surface* target) {
-    const PointerCell now = machine::screen::CurrentPointer();
-    if (now == shownPointer_) return;
-    // The cells in source pixels, cut to the picture: where it was, where it is.
-    SDL_Rect cells[2];
-    int count = 0;
-    for (const PointerCell* p : {static_cast<const PointerCell*>(&shownPointer_), &now}) {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        if (machine::screen::PointerArea(*p, x0, y0, x1, y1)) cells[count++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+// The box of the pixels that differ from the picture last shown (w 0: none).
+SDL_Rect Presenter::ChangedBox() const {
+    const uint8_t* video = machine::host::VideoMemory();
+    int top = 0, bottom = 199;
+    while (top <= bottom && std::memcmp(shownVideo_ + top * 320, video + top * 320, 320) == 0) ++top;
+    if (top > bottom) return SDL_Rect{0, 0, 0, 0};
+    while (std::memcmp(shownVideo_ + bottom * 320, video + bottom * 320, 320) == 0) --bottom;
+    int left = 319, right = 0;
+    for (int y = top; y <= bottom; ++y) {
+        const uint8_t* was = shownVideo_ + y * 320;
+        const uint8_t* is = video + y * 320;
+        int l = 0, r = 319;
+        while (l <= r && was[l] == is[l]) ++l;
+        if (l > r) continue;
+        while (was[r] == is[r]) --r;
+        left = std::min(left, l);
+        right = std::max(right, r);
     }
+    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+void Presenter::PresentChanges(SDL_Surface* screen, SDL_Surface* target) {
+    const PointerCell now = machine::screen::CurrentPointer();
+    const SDL_Rect changed = ChangedBox();
+    if (changed.w == 0 && now == shownPointer_) return;
+    // In source pixels, cut to the picture: what changed, where the pointer
+    // was and where it is.
+    SDL_Rect cells[3];
+    int count = 0;
+    if (changed.w > 0) {
+        cells[count++] = changed;
+        for (int y = changed.y; y < changed.y + changed.h; ++y)
+            std::memcpy(shownVideo_ + y * 320 + changed.x, machine::host::VideoMemory() + y * 320 + changed.x,
+                        size_t(changed.w));
+    }
+    if (!(now == shownPointer_))
+        for (const PointerCell* p : {static_cast<const PointerCell*>(&shownPointer_), &now}) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            if (machine::screen::PointerArea(*p, x0, y0, x1, y1)) cells[count++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+        }
     for (int i = 0; i < count; ++i)
         for (int y = cells[i].y; y < cells[i].y + cells[i].h; ++y)
             std::memcpy(picture_ + y * 320 + cells[i].x, shownVideo_ + y * 320 + cells[i].x, size_t(cells[i].w));
+    // The pointer over the restored cells: where the box crosses a pointer
+    // that did not move, the box's own redraw shows it again.
     machine::screen::OverlayPointer(now, picture_);
     shownPointer_ = now;
-    SDL_Rect rects[2];
+    SDL_Rect rects[3];
     int shown = 0;
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     for (int i = 0; i < count; ++i) {

@@ -26,9 +26,9 @@ public:
     const Viewport& View() const { return view_; }
 
     // The machine's display in the window; the text cursor (1-based cell)
-    // drawn when cursorOn. When only the pointer moved over an unchanged
-    // picture, just its old and new cells are drawn and handed on, unless
-    // whole asks for the whole window (new layout, window exposed).
+    // drawn when cursorOn. While the colours stay, only the box of changed
+    // pixels and the pointer's old and new cells are drawn and handed on,
+    // unless whole asks for the whole window (new layout, window exposed).
     void Present(bool text, bool cursorOn, int cursorColumn, int cursorRow, bool whole = true);
     // Only the text cursor blinked: its cell alone.
     void PresentCursor(bool cursorOn);
@@ -42,8 +42,10 @@ private:
     SDL_Rect ScaleInto(SDL_Surface* target, const uint8_t* source, int sourceWidth, int shift,
                        const uint32_t* colours, int x0, int x1, int y0, int y1);
     void RenderPicture();
-    // Only the pointer changed since the last picture: its two cells.
-    void PresentPointer(SDL_Surface* screen, SDL_Surface* target);
+    // The colours are as last shown: only the box of changed pixels and the
+    // pointer's old and new cells are drawn and handed on.
+    SDL_Rect ChangedBox() const;
+    void PresentChanges(SDL_Surface* screen, SDL_Surface* target);
     void RenderText(bool cursorOn);
     void RenderTextCell(const uint8_t* cells, int column, int row, bool cursorOn);
 

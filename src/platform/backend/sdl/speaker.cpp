@@ -123,11 +123,12 @@ void SetSpeaker(uint16_t hz, uint64_t nowMs) {
     }
 }
 
-void SpeakerIdle(uint64_t nowMs) {
-    if (speaker.device == 0 || speaker.playing) return;
-    if (nowMs - speaker.silentSinceMs < kKeepOpenMs) return;
+uint64_t SpeakerIdle(uint64_t nowMs) {
+    if (speaker.device == 0 || speaker.playing) return UINT64_MAX;
+    if (nowMs - speaker.silentSinceMs < kKeepOpenMs) return speaker.silentSinceMs + kKeepOpenMs;
     SDL_CloseAudioDevice(speaker.device);
     speaker.device = 0;
+    return UINT64_MAX;
 }
 
 const char* SpeakerDriver() { return speaker.driver; }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backend/sdl/display_wait.h"
 #include "platform/backend/sdl/keymap.h"
 #include "platform/backend/sdl/presenter.h"
 #include "platform/backend/sdl/scaler.h"
@@ -32,6 +33,7 @@ void OnSignal(int number) {
     // did not reach a poll, so leave at once.
     if (gSignal != 0) _exit(128 + number);
     gSignal = number;
+    WakeDisplayWait();
 }
 
 void InstallSignalHandlers() {
@@ -122,19 +124,26 @@ public:
         }
         if (news) {
             idlePolls_ = 0;
+            polledKinds_ = 0;
             return;
         }
+        polledKinds_ |= 1u << unsigned(kind);
         // A program polling in a tight loop: once many polls found nothing new,
-        // block until input arrives or the next thing worth waking for.
+        // block until input arrives or the next moment its clock means
+        // something to it.
         if (++idlePolls_ < kIdlePollsBeforeWait) return;
         const uint64_t now = NowMs();
-        SpeakerIdle(now);
         // The picture cannot change while the program sits in this wait, so
         // the next frame needs a wake-up only when a change waits to be shown;
-        // held keys repeat and the text cursor blinks on their own clocks.
-        uint64_t wake = now + (KeyHeld() ? kHeldKeyWaitMs : kMaxIdleWaitMs);
+        // held keys repeat, the text cursor blinks and the sound device
+        // closes on their own clocks. Nothing else wakes a program that only
+        // asks for the mouse and keyboard: it waits for the next event.
+        uint64_t wake = std::min(LongestWait(now), SpeakerIdle(now));
+        if (KeyHeld()) wake = std::min(wake, now + kHeldKeyWaitMs);
         if (shownText_) wake = std::min(wake, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
-        if (kind == machine::PollKind::Retrace) wake = std::min(wake, machine::host::NextRetraceMs(now));
+        // A program that reads the clock sees it move only at the next tick.
+        if (Polled(machine::PollKind::Ticks)) wake = std::min(wake, machine::host::NextTickMs(now));
+        if (Polled(machine::PollKind::Retrace)) wake = std::min(wake, machine::host::NextRetraceMs(now));
         // A change (a moving pointer, most often) waits for its frame: sleep
         // until then, which is far cheaper than waiting on the display, and
         // take whatever input came with the frame.
@@ -145,6 +154,12 @@ public:
             return;
         }
         WaitForEvent(wake > now ? uint32_t(wake - now) : 1);
+        // Still nothing: the program goes on with the same loop, so after a
+        // few polls that show again what it polls for, it waits once more.
+        if (idlePolls_ != 0) {
+            idlePolls_ = kIdlePollsBeforeWait - kPollsAfterWake;
+            polledKinds_ = 0;
+        }
     }
 
     void Sleep(uint32_t ms) override {
@@ -157,7 +172,7 @@ public:
             const uint64_t now = NowMs();
             if (now >= end) break;
             // Wake for a frame only when a change waits to be shown.
-            uint64_t wake = std::min(end, now + kMaxIdleWaitMs);
+            uint64_t wake = std::min({end, LongestWait(now), SpeakerIdle(now)});
             if (ChangeWaiting())
                 wake = std::min(wake, std::max(nextFrameMs_, now + 1));
             WaitForEvent(uint32_t(wake - now));
@@ -169,7 +184,17 @@ public:
 
 private:
     static constexpr int kIdlePollsBeforeWait = 64;
-    static constexpr uint64_t kMaxIdleWaitMs = 50;
+    // After a wait that brought nothing: the polls that show what the program's
+    // loop asks for (a few of its rounds) before it waits again.
+    static constexpr int kPollsAfterWake = 16;
+    // SDL's own wait does not end for a signal: the longest a signal waits
+    // there. Ours ends at once; a minute bounds it all the same.
+    static constexpr uint64_t kSignalCheckMs = 250;
+    static constexpr uint64_t kLongestDisplayWaitMs = 60000;
+
+    static uint64_t LongestWait(uint64_t now) {
+        return now + (DisplayWaitOpen() ? kLongestDisplayWaitMs : kSignalCheckMs);
+    }
     static constexpr uint64_t kHeldKeyWaitMs = 5;   // the typematic repeats 30 times a second
     static constexpr uint64_t kCursorBlinkMs = 267;  // the text cursor's half period
 
@@ -177,6 +202,8 @@ private:
     bool ChangeWaiting() const {
         return forcePresent_ || machine::host::DisplayVersion() != shownVersion_;
     }
+
+    bool Polled(machine::PollKind kind) const { return (polledKinds_ >> unsigned(kind)) & 1u; }
 
     bool KeyHeld() const {
         for (uint8_t scan : heldScan_)
@@ -193,6 +220,14 @@ private:
     }
 
     void WaitForEvent(uint32_t timeoutMs) {
+        if (DisplayWaitOpen()) {
+            // Only when the display has something to say is it asked; after
+            // a quiet wait the polls of this millisecond need not ask either.
+            const DisplayWaitEnd end = WaitForDisplay(std::max<uint32_t>(timeoutMs, 1));
+            if (end == DisplayWaitEnd::Input && PumpEvents()) idlePolls_ = 0;
+            lastPumpMs_ = NowMs();
+            return;
+        }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, int(std::max<uint32_t>(timeoutMs, 1)))) {
             Handle(event);
@@ -404,6 +439,7 @@ private:
     bool shownBlink_ = false, shownText_ = false, forcePresent_ = true;
     int shownCursorColumn_ = 0, shownCursorRow_ = 0;
     int idlePolls_ = 0;
+    unsigned polledKinds_ = 0;  // bit per PollKind seen since the last news or wait
     uint64_t portBytesSeen_ = 0;
     uint64_t lastPumpMs_ = ~0ull;
     machine::DelayChain delays_;
@@ -486,6 +522,7 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
     SDL_ShowCursor(SDL_DISABLE);
     OpenSpeaker();
     CatchLostDisplay();
+    OpenDisplayWait(window);
     InstallSignalHandlers();
     gRescueLine[0] = '\0';
 
@@ -497,6 +534,7 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
     SetSpeaker(0, 0);
     CloseSpeaker();
     RestoreSignalHandlers();
+    CloseDisplayWait();
     SDL_DestroyWindow(window);
     SDL_Quit();
     if (gSignal == 0 && isatty(STDOUT_FILENO)) EchoTextScreen();
