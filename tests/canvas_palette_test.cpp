@@ -42,6 +42,13 @@ protected:
         for (int i = 0; i < 256; ++i) SetDac(i, c);
     }
     static Rgb Of(const canvas::PaletteEntry& e) { return {e.red, e.green, e.blue}; }
+    // The rainbow in the colour registers, and read back as the palette to cycle.
+    static canvas::Palette Rainbow() {
+        canvas::BuildRainbowPalette();
+        canvas::Palette source;
+        canvas::ReadDacPalette(source);
+        return source;
+    }
 };
 
 TEST_F(PaletteTest, LuminanceIsTheWeightedSumTimesFourOverHundred) {
@@ -172,12 +179,44 @@ TEST_F(PaletteTest, CyclingInTheDemoStopsOnTheFrameBudget) {
     EXPECT_FALSE(machine::KeyPressed());
 }
 
+// Milliseconds between two readings of the BIOS tick count.
+double TicksToMs(uint32_t ticks) { return ticks * 65536000.0 / 1193182.0; }
+
+// Each of a step's four batches waits for a retrace of its own, since writing
+// 63 colours outlasts the retrace pulse: 3 to 4 frames of 70 Hz (about
+// 50 ms) besides the step's own pause.
+int stepsLeft = 0;
+TEST_F(PaletteTest, ACyclingStepTakesItsPauseAndAboutFiftyMilliseconds) {
+    const canvas::Palette source = Rainbow();
+    for (uint16_t stepDelay : {0, 20, 100}) {
+        constexpr int kSteps = 40;
+        stepsLeft = kSteps;
+        const uint32_t start = machine::BiosTicks();
+        canvas::CyclePalette(source, 1, 254, stepDelay, [] { return --stepsLeft == 0; });
+        const double perStep = TicksToMs(machine::BiosTicks() - start) / kSteps;
+        // After the pause, a wait for the next retrace (up to a frame), then
+        // three more frames for the other batches.
+        constexpr double kFrameMs = 1000.0 / 70.09;
+        EXPECT_GE(perStep, stepDelay + 3 * kFrameMs) << stepDelay;
+        EXPECT_LE(perStep, stepDelay + 4 * kFrameMs + 2.0) << stepDelay;
+    }
+}
+
+// The slow write waits a millisecond before each of the 256 entries.
+TEST_F(PaletteTest, WritingThePaletteSlowlyTakesAQuarterSecond) {
+    canvas::Palette p;
+    canvas::ReadDacPalette(p);
+    const uint32_t start = machine::BiosTicks();
+    canvas::WritePaletteSlow(p);
+    const double ms = TicksToMs(machine::BiosTicks() - start);
+    EXPECT_GE(ms, 256.0 - 55.0);
+    EXPECT_LE(ms, 256.0 + 15.0 + 55.0);
+}
+
 // The caller's own stop (the shell's mouse button) is asked after each step.
 int stopAsked = 0;
 TEST_F(PaletteTest, CyclingStopsWhenTheCallersTestSaysSo) {
-    canvas::BuildRainbowPalette();
-    canvas::Palette source;
-    canvas::ReadDacPalette(source);
+    const canvas::Palette source = Rainbow();
     for (int steps : {1, 4, 9}) {
         stopAsked = steps;
         canvas::CyclePalette(source, 1, 254, 0, [] { return --stopAsked == 0; });

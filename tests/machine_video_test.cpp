@@ -129,6 +129,25 @@ TEST_F(VideoTest, RetraceComesSeventyTimesASecond) {
     EXPECT_NEAR(starts / seconds, 70.0, 1.5);
 }
 
+// The retrace bit is the vertical sync, two scan lines (63.6 us) of the 449
+// of a frame; each port access takes about a microsecond on the bus, so 63
+// colours written through the DAC outlast it.
+TEST_F(VideoTest, RetracePulseIsTwoScanLinesAndOutlastedByAColourBatch) {
+    auto inRetrace = [] { return (PortIn8(0x3DA) & 0x08) != 0; };
+    for (int frame = 0; frame < 5; ++frame) {
+        while (!inRetrace()) {}
+        int reads = 1;
+        while (inRetrace()) ++reads;
+        EXPECT_GE(reads, 60) << frame;
+        EXPECT_LE(reads, 64) << frame;
+    }
+    while (!inRetrace()) {}
+    PortOut8(0x3C8, 1);
+    for (int i = 0; i < 63 * 3; ++i) PortOut8(0x3C9, uint8_t(i & 63));
+    EXPECT_FALSE(inRetrace()) << "the batch outlasts the pulse";
+    EXPECT_TRUE(inRetrace()) << "the next read comes at the next pulse";
+}
+
 TEST_F(VideoTest, ConsoleWritesWrapsAndScrolls) {
     TextAttr() = 0x1E;
     ClrScr();

@@ -198,7 +198,7 @@ TEST(ShowDemo, TwoRunsDrawTheSameRandomShapes) {
 // the menu bar with the heap as a start without the demo leaves it.
 TEST(ShowDemo, WholePassEndsCleanlyAtTheBar) {
     ScriptRun run;
-    const DemoRun d = PlayDemo(run, "key Space\nwait 20000\nkey Esc\nwait 1000\ndac end.dac\n");
+    const DemoRun d = PlayDemo(run, "key Space\nwait 25000\nkey Esc\nwait 1000\ndac end.dac\n");
     ASSERT_EQ(d.outcome.status, headless::kStatusInputRanOut) << d.outcome.error;
     const std::vector<std::string> marks = {
         "file open \"cartbg.pcx\"",  "file open \"cart1.pcx\"", "file open \"cart8.pcx\"", kLines, kRectangles,

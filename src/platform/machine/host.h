@@ -83,8 +83,8 @@ bool MouseChangePending();       // a latched change not yet read
 
 // ---- the display, for presenting
 bool TextMode();                 // mode 3 rather than 13h
-// A millisecond inside the vertical retrace of the frame after nowMs's (70
-// frames a second): when a program polling port 3DAh next sees one begin.
+// The millisecond in which the next vertical retrace after nowMs's frame
+// begins (70 frames a second): when a program polling port 3DAh sees it.
 uint64_t NextRetraceMs(uint64_t nowMs);
 // The first millisecond after nowMs at which the BIOS tick count (and so
 // anything the program times by it) moves on.

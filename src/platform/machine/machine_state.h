@@ -142,6 +142,8 @@ struct State {
     uint8_t dacLatch[3] = {0, 0, 0};
     uint8_t dacState = 0;                // 3C7h read: 0 write mode, 3 read mode
     uint64_t displayVersion = 0;
+    uint64_t busNs = 0;                  // the port timing's clock (video.cpp)
+    uint64_t busSeenMs = ~0ull;          // the back end's millisecond it last caught up with
 
     // console
     int cursorX = 0, cursorY = 0;        // 0-based

@@ -1,4 +1,16 @@
 // Video BIOS, the colour registers and status port, and the text console.
+//
+// Timing of the ports. Mode 13h is shown in the VGA's 400-line mode: a
+// 25.175 MHz dot clock, 800 dots a line (31.78 us), 449 lines a frame
+// (14.27 ms, 70.09 frames a second). Bit 3 of input status 1 (3DAh) is the
+// vertical sync itself, 2 lines of the 449 (lines 412 and 413): 63.6 us a
+// frame. Each access to the DAC's ports (3C7h, 3C8h, 3C9h) and to 3DAh is an
+// 8-bit I/O cycle on the ISA bus, six bus clocks at 8.33 MHz with the
+// default wait states (0.72 us), about a microsecond with the IN or OUT
+// itself. So writing 63 colours (189 data writes) takes about 0.19 ms, three
+// pulses' length: a program that begins a batch of them at each retrace
+// waits a frame for every batch.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/machine/machine_state.h"
@@ -38,6 +50,49 @@ void LoadDefaultPalette(uint8_t* dac) {
 }
 
 namespace {
+
+constexpr uint64_t kLineNs = 31778;              // 800 dots at 25.175 MHz
+constexpr uint64_t kFrameNs = 449 * kLineNs;     // 14.268 ms
+constexpr uint64_t kRetraceNs = 2 * kLineNs;     // the vertical sync: 63.6 us
+constexpr uint64_t kPortAccessNs = 1000;         // one ISA I/O cycle and its instruction
+constexpr uint64_t kMsNs = 1000000;
+
+// The bus clock: the back end's time, finer than its milliseconds, moved on
+// by what the port accesses take. It catches up with the back end when that
+// moves to another millisecond, and runs ahead of it by what the ports took.
+uint64_t BusNow() {
+    State& s = S();
+    const uint64_t ms = Now();
+    if (ms != s.busSeenMs) {
+        s.busSeenMs = ms;
+        s.busNs = std::max(s.busNs, ms * kMsNs);
+    }
+    return s.busNs;
+}
+
+void PortAccess() {
+    BusNow();
+    S().busNs += kPortAccessNs;
+}
+
+bool InRetrace(uint64_t ns) { return ns % kFrameNs < kRetraceNs; }
+
+// A read of 3DAh found no retrace: the program is waiting for one. Its
+// polling would catch the pulse at its start, so the time until then passes
+// here at once (a real wait in the window, virtual time in a script) and the
+// next read finds the pulse.
+void AwaitRetrace() {
+    State& s = S();
+    const uint64_t start = (BusNow() / kFrameNs + 1) * kFrameNs;
+    Poll(PollKind::Retrace);
+    if (BusNow() < start) {
+        const uint64_t ms = start / kMsNs;
+        if (ms > Now()) Delay(uint16_t(ms - Now()));
+        BusNow();
+    }
+    // When the poll itself took longer, the pulse came during it.
+    s.busNs = start;
+}
 
 uint8_t* TextMem() { return Segment(kTextSegment); }
 
@@ -80,6 +135,8 @@ void SetVideoMode(uint8_t mode) {
 
 void VideoReset() {
     State& s = S();
+    s.busNs = 0;
+    s.busSeenMs = ~0ull;
     s.textAttr = 0x07;
     s.dacState = 0;
     SetVideoMode(3);
@@ -177,9 +234,10 @@ using namespace detail;
 uint8_t PortIn8(uint16_t port) {
     State& s = S();
     switch (port) {
-    case 0x3C7: return s.dacState;
-    case 0x3C8: return s.dacWriteIndex;
+    case 0x3C7: PortAccess(); return s.dacState;
+    case 0x3C8: PortAccess(); return s.dacWriteIndex;
     case 0x3C9: {
+        PortAccess();
         uint8_t v = s.dac[s.dacReadIndex * 3 + s.dacReadSub];
         if (++s.dacReadSub == 3) {
             s.dacReadSub = 0;
@@ -187,19 +245,19 @@ uint8_t PortIn8(uint16_t port) {
         }
         return v;
     }
-    case 0x3DA: {
-        Poll(PollKind::Retrace);
-        // 70 frames a second; the retrace is the first 1/10 of a frame
-        // (about 1.4 ms), so a millisecond-step clock always lands in it.
-        uint64_t phase = (Now() * 70) % 1000;
-        return phase < 100 ? 0x09 : 0x00;
-    }
+    case 0x3DA:
+        // Bit 3 the vertical retrace, bit 0 the blank around it.
+        PortAccess();
+        if (InRetrace(s.busNs)) return 0x09;
+        AwaitRetrace();
+        return 0x00;
     default: return 0xFF;
     }
 }
 
 void PortOut8(uint16_t port, uint8_t value) {
     State& s = S();
+    if (port >= 0x3C7 && port <= 0x3C9) PortAccess();
     switch (port) {
     case 0x3C7:
         s.dacReadIndex = value;
@@ -268,7 +326,7 @@ void TextBackground(uint8_t colour) {
 namespace host {
 
 bool TextMode() { return S().videoMode != 0x13; }
-uint64_t NextRetraceMs(uint64_t nowMs) { return ((nowMs * 70 / 1000) + 1) * 1000 / 70 + 1; }
+uint64_t NextRetraceMs(uint64_t nowMs) { return (nowMs * kMsNs / kFrameNs + 1) * kFrameNs / kMsNs; }
 const uint8_t* VideoMemory() { return Segment(kVideoSegment); }
 const uint8_t* Dac() { return S().dac.data(); }
 const uint8_t* TextScreen() { return Segment(kTextSegment); }
