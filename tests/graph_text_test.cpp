@@ -431,3 +431,70 @@ TEST_F(FontFilesTest, WrappedAndDamagedRecordsAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels set on the screen, as a snapshot.
+std::vector<uint8_t> Pixels() { return std::vector<uint8_t>(Vram(), Vram() + 64000); }
+
+}  // namespace
+
+// Code page 437's accented letters draw as their base letter with an accent
+// above it (under it for the cedilla), as wide as the base and within the
+// ascent that top justification allows (the default font's capitals
+// excepted); codes with no composition still
+// draw as the space.
+TEST_F(TextTest, AccentedLettersAreTheirBaseLetterWithAnAccent) {
+    struct Case {
+        unsigned char code;
+        char base;
+        bool below;   // the accent hangs under the letter
+    };
+    const Case cases[] = {
+        {0x82, 'e', false}, {0x81, 'u', false}, {0x87, 'c', true},
+        {0x90, 'E', false}, {0xA4, 'n', false}, {0x86, 'a', false},
+    };
+    for (const int16_t font : {SmallFont, TriplexFont, DefaultFont}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(font) + " " + std::to_string(c.code));
+            SetTextStyle(font, HorizDir, UserCharSize);
+            SetUserCharSize(1, 1, 1, 1);
+            SetTextJustify(LeftText, TopText);
+            const std::string base(1, c.base), accented(1, char(c.code));
+            EXPECT_EQ(TextWidth(accented), TextWidth(base));
+            Clear();
+            OutTextXY(100, 60, base);
+            const Box baseBox = Drawn();
+            const std::vector<uint8_t> basePixels = Pixels();
+            Clear();
+            OutTextXY(100, 60, accented);
+            const Box box = Drawn();
+            ASSERT_FALSE(baseBox.Empty());
+            ASSERT_FALSE(box.Empty());
+            for (int i = 0; i < 64000; ++i) {
+                if (basePixels[i]) ASSERT_NE(Vram()[i], 0) << "base pixel " << i % 320 << "," << i / 320;
+            }
+            if (c.below) EXPECT_GT(box.y2, baseBox.y2);
+            else EXPECT_LT(box.y1, baseBox.y1);
+            // The default font's capitals fill their 8-row cell: their
+            // accents stand on the row above it.
+            const bool overCell = font == DefaultFont && c.base >= 'A' && c.base <= 'Z';
+            EXPECT_GE(box.y1, overCell ? 59 : 60) << "inside the ascent";
+            EXPECT_GT(box.count, baseBox.count);
+            int16_t x1, y1, x2, y2;
+            ASSERT_TRUE(TextExtent(100, 60, accented, x1, y1, x2, y2));
+            EXPECT_EQ(y1, box.y1);
+            EXPECT_EQ(y2, box.y2);
+        }
+        // Ligatures and currency signs have no composition: blank, the
+        // space's width, as before.
+        for (const unsigned char code : {0x91, 0x9B, 0x9E, 0xA6, 0xFF}) {
+            SCOPED_TRACE(code);
+            Clear();
+            const std::string text(1, char(code));
+            OutTextXY(100, 60, text);
+            EXPECT_TRUE(Drawn().Empty());
+            EXPECT_EQ(TextWidth(text), TextWidth(" "));
+        }
+    }
+}

@@ -36,11 +36,17 @@ struct GlyphData {
     uint16_t pointCount = 0;
 };
 constexpr int8_t kPenUp = -128;
+constexpr int kAsciiGlyphs = 96;         // from the space on
+constexpr int kComposedFirst = 0x80;     // code page 437's accented letters...
+constexpr int kComposedCount = 0x26;     // ...up to A5h
 
 struct FontData {
     bool tried = false;    // a load was attempted
     bool present = false;  // the file was found and held glyphs
-    GlyphData glyphs[96];
+    // 96 ASCII glyphs from the space, then the accented letters of code
+    // page 437 (80h on) composed at load; a composed slot with no points
+    // has no composition.
+    GlyphData glyphs[kAsciiGlyphs + kComposedCount];
     int8_t* points = nullptr;   // heap block of every glyph's points; ResetFonts frees it
 };
 
