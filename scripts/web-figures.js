@@ -8,7 +8,8 @@
 //     a fresh profile each time) against the window (process start to the
 //     title on the X screen);
 //   CPU of a core: Chromium's renderer process and the window's process, each
-//     idle at the menu bar and while the mouse moves 60 times a second;
+//     idle at the menu bar and while the mouse moves 60 times a second; the
+//     page's also while the mouse moves over its toolbar, the browser's floor;
 //   sizes: the page's files as they are and gzip-compressed (-9);
 //   the script player: virtual seconds a real second, built to WebAssembly
 //     under node against the native one, on the same script (5 rounds).
@@ -86,22 +87,30 @@ async function pageFigures() {
   await web.play(page, 'key x\nwait 300');
   await web.sleep(2000);
   const pids = rendererPids(profile);
-  const idle = [], moving = [];
+  // The same moves 60 times a second, around the picture or along the
+  // page's toolbar, where no handler of ours runs: the latter is what the
+  // browser's own input handling costs, the floor under the former.
+  const circle = async (centre, rx, ry) => {
+    const end = Date.now() + SECONDS * 1000;
+    for (let k = 0; Date.now() < end; ++k) {
+      const angle = k * 0.05;
+      await page.mouse.move(centre.x + rx * Math.cos(angle), centre.y + ry * Math.sin(angle));
+      await web.sleep(16);
+    }
+  };
+  const bar = await page.evaluate(() => {
+    const r = document.getElementById('bar').getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2, rx: r.width * 0.4, ry: r.height * 0.2 };
+  });
+  const idle = [], moving = [], toolbar = [];
   for (let i = 0; i < ROUNDS; ++i) {
     idle.push(await cpuPercent(pids, () => web.sleep(SECONDS * 1000)));
-    moving.push(await cpuPercent(pids, async () => {
-      const centre = await web.canvasPoint(page, 160, 110);
-      const end = Date.now() + SECONDS * 1000;
-      for (let k = 0; Date.now() < end; ++k) {
-        const angle = k * 0.05;
-        await page.mouse.move(centre.x + 200 * Math.cos(angle), centre.y + 150 * Math.sin(angle));
-        await web.sleep(16);
-      }
-    }));
+    moving.push(await cpuPercent(pids, async () => circle(await web.canvasPoint(page, 160, 110), 200, 150)));
+    toolbar.push(await cpuPercent(pids, () => circle(bar, bar.rx, bar.ry)));
   }
   await browser.close();
   server.close();
-  return { starts, idle, moving };
+  return { starts, idle, moving, toolbar };
 }
 
 // ------------------------------------------------------------ the window
@@ -251,6 +260,10 @@ function playerFigures() {
     '| CPU while the mouse moves 60 times a second | ' + median(page.moving).toFixed(1) + ' % (' + range(page.moving) +
       ') | the window: ' + median(window.moving).toFixed(1) + ' % (' + range(window.moving) + '); ' +
       (median(page.moving) / median(window.moving)).toFixed(1) + 'x | within 2x of the window |',
+    '| CPU while the mouse moves 60 times a second over the page\'s toolbar (the browser\'s own input handling, ' +
+      'no program behind it) | ' + median(page.toolbar).toFixed(1) + ' % (' + range(page.toolbar) + ') | ' +
+      (median(page.toolbar) / median(window.moving)).toFixed(1) + 'x the window; the picture adds ' +
+      (median(page.moving) - median(page.toolbar)).toFixed(1) + ' % over it | |',
     '| `.wasm` + `.data`, gzip -9 as a server sends them | ' + kb(sent) + ' | | under 2 MB |',
     '| script player, virtual seconds a second (30000 mouse moves of freehand drawing, start-up taken out) | ' +
       'WebAssembly under node: ' + median(player.wasm).toFixed(0) + ' (' + range(player.wasm) + ') | native: ' +
