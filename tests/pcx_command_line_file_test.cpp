@@ -189,8 +189,12 @@ TEST(FilesAndTheUser, AReadOnlyFolderAtSaveAndAtAKill) {
     EXPECT_EQ(std::distance(fs::directory_iterator(ro), fs::directory_iterator()), 1) << "nothing left beside it";
 
     // Killed: the picture goes to the per-user folder, and the line says where.
+    // The signal comes once the picture is on the screen (its vram written), however long start-up takes.
+    const std::string killOnceShown =
+        "killed() { \"$@\" & p=$!; i=0; while [ \"$(stat -c %s before.raw 2>/dev/null)\" != 64000 ] && [ $i -lt 1200 ];"
+        " do sleep 0.05; i=$((i+1)); done; kill -TERM $p; wait $p; }; killed env ";
     Started killed = Start(run, "limit 100000000000\nkey n\nwait 500\nvram before.raw\nwait 99999999999\n",
-                           (ro / "Picture.pcx").string(), env + "timeout --preserve-status -s TERM 3 " + Unprivileged());
+                           (ro / "Picture.pcx").string(), killOnceShown + env + Unprivileged());
     const fs::path rescued = run.Dir() / "state" / "chromapad" / "chromapad-rescue.pcx";
     EXPECT_EQ(killed.result.status, 128 + 15);
     EXPECT_EQ(killed.result.err, "chromapad-script: ended by signal 15; the picture was saved as " + rescued.string() + "\n");
