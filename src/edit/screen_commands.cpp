@@ -14,8 +14,8 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
+#include "tools/drag.h"
 #include "tools/tool_frame.h"
-#include "tools/tool_poll.h"
 #include "ui/dialogs.h"
 #include "ui/heap_reserve.h"
 

@@ -7,7 +7,7 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
-#include "tools/tool_poll.h"
+#include "tools/drag.h"
 #include "tools/tools.h"
 
 namespace tools {

@@ -7,8 +7,8 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/wrap16.h"
 #include "shell/draw_state.h"
+#include "tools/drag.h"
 #include "tools/tool_frame.h"
-#include "tools/tool_poll.h"
 #include "tools/tools.h"
 #include "ui/input_line.h"
 

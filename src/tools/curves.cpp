@@ -4,7 +4,7 @@
 
 #include "platform/graph/graph.h"
 #include "platform/machine/wrap16.h"
-#include "tools/tool_poll.h"
+#include "tools/drag.h"
 #include "tools/tools.h"
 
 namespace tools {

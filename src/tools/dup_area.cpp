@@ -10,8 +10,8 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
+#include "tools/drag.h"
 #include "tools/tool_frame.h"
-#include "tools/tool_poll.h"
 #include "tools/tools.h"
 #include "ui/heap_reserve.h"
 

@@ -4,8 +4,8 @@
 #include "devices/pointer.h"
 #include "platform/graph/graph.h"
 #include "shell/draw_state.h"
+#include "tools/drag.h"
 #include "tools/tool_frame.h"
-#include "tools/tool_poll.h"
 #include "tools/tools.h"
 
 namespace tools {

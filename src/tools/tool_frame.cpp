@@ -5,7 +5,7 @@
 #include "devices/pointer.h"
 #include "devices/shared_types.h"
 #include "edit/undo_buffer.h"
-#include "tools/tool_poll.h"
+#include "tools/drag.h"
 #include "ui/area_stack.h"
 
 namespace tools {

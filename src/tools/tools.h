@@ -61,7 +61,7 @@ void ArcTool();
 void TextTool();
 
 // ---- shapes
-// Draws one shape for good with the drawing settings (see tools.cpp).
+// Draws one shape for good with the drawing settings (see commit_shape.cpp).
 void CommitShape(int16_t kind, Point16& anchor, int16_t b, int16_t c, int16_t writeMode,
                  bool advanceAnchor);
 void SprayDab(int16_t x, int16_t y);

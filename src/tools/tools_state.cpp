@@ -1,6 +1,6 @@
 // The tools' global record and its start values.
 #include "platform/graph/graph.h"
-#include "tools/tool_poll.h"
+#include "tools/drag.h"
 #include "tools/tools.h"
 
 namespace tools {

@@ -1,5 +1,6 @@
-// Small helpers the tool loops share: the poll into the pointer state and the
-// pointer-hidden drawing bracket.
+// The drag and floating-piece interface: the poll into the pointer state, the
+// rubber-band drag and its outlines, the piece that floats under the pointer.
+// The tool loops share it, and edit/ and print/ drag and float with it too.
 #pragma once
 
 #include <cstdint>
