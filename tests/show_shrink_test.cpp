@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/area_transforms.h"
 #include "support/shell_support.h"
 
 using namespace shelltest;
@@ -65,16 +66,16 @@ bool NothingPastTheCanvas() {
 // at start, here set to others), and what is typed does not change them.
 TEST(ShowShrink, AsksWithTheSharedScaleTexts) {
     const ShellRun r = Shrink("type \"4\\n\"\ntype \"1.25\\n\"\n", [] {
-        shell::DrawState.scaleXText = "3";
-        shell::DrawState.scaleYText = "1.5";
+        edit::ScaleFactors.xText = "3";
+        edit::ScaleFactors.yText = "1.5";
     });
     EXPECT_EQ(r.outcome.status, headless::kStatusInputRanOut) << r.outcome.error;
     EXPECT_TRUE(r.Has("prompt \"X shrink scale:\" \"3\"")) << "no X prompt";
     EXPECT_TRUE(r.Has("prompt \"Y shrink scale:\" \"1.5\"")) << "no Y prompt";
     EXPECT_TRUE(r.Has("entered \"4\"")) << "no X answer";
     EXPECT_TRUE(r.Has("entered \"1.25\"")) << "no Y answer";
-    EXPECT_EQ(shell::DrawState.scaleXText, "3");
-    EXPECT_EQ(shell::DrawState.scaleYText, "1.5");
+    EXPECT_EQ(edit::ScaleFactors.xText, "3");
+    EXPECT_EQ(edit::ScaleFactors.yText, "1.5");
     const Bytes expected = Expected(r.start, 4, 1.25, 0);
     int wrong = 0;
     for (size_t i = 0; i < expected.size(); ++i) wrong += r.restored[i] != expected[i];

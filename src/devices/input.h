@@ -42,13 +42,16 @@ extern bool MouseMode;       // the last menu action came from the mouse (menus)
 
 // The only calls that run from the devices up to the levels above, kept
 // together and filled at start-up: the toolkit sets BreakHook, the shell
-// AfterPollHook. InitInput empties them all; GM_initAreas the first two.
+// AfterPollHook and FrontColourHook. InitInput empties them all; GM_initAreas
+// the first two.
 using PrePollProc = int16_t (*)();
 using AfterPollProc = void (*)();
 struct PollHooks {
     PrePollProc PrePollHook = nullptr;      // answering -1 skips the device read of a poll
     AfterPollProc AfterPollHook = nullptr;  // end of every poll, and PollPointer's space bar (SpaceBarHook)
     void (*BreakHook)() = nullptr;          // Ctrl-C, before the program ends with exit code 1 (GM_close)
+    int16_t (*FrontColourHook)() = nullptr; // the drawing settings' front colour, which the software
+                                            //   arrow leaves current; 15 while empty
 };
 extern PollHooks hooks;
 

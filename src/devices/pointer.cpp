@@ -19,7 +19,6 @@ int16_t ArrowStep = 1;
 uint8_t LastArrowKey = 0;
 bool SoftPointerOff = false;
 uint8_t LastToolKey = ' ';
-const int16_t* SoftPointerColour = nullptr;
 
 namespace {
 
@@ -30,7 +29,7 @@ bool keyButtonHeld = false;     // Enter or "+" holds the left button while a mo
 // XOR copy. It stands at (SoftX, SoftY), drawn only while visible.
 int16_t softShowCount = -1;
 
-uint16_t FrontColour() { return SoftPointerColour ? static_cast<uint16_t>(*SoftPointerColour) : 15; }
+uint16_t FrontColour() { return hooks.FrontColourHook ? static_cast<uint16_t>(hooks.FrontColourHook()) : 15; }
 
 // The space bar reaches the shell's picker as it does from the toolkit's
 // polls: as a key event for AfterPollHook. The pending event is kept.

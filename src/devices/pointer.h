@@ -16,10 +16,6 @@ extern uint8_t LastArrowKey;     // scan code of the last extended key PollPoint
 extern bool SoftPointerOff;      // the text tool hides the arrow while it shows its cursor
 extern uint8_t LastToolKey;      // the key CancelRequested read, a blank when none
 
-// The colour DrawSoftPointer leaves current: the drawing settings' front
-// colour, which the shell points this at when its units start; 15 while null.
-extern const int16_t* SoftPointerColour;
-
 // Start values of the pointer state.
 void InitPointer();
 
@@ -47,7 +43,7 @@ struct PointerHidden {
 // The software arrow is on the screen (no mouse, shown, not SoftPointerOff aside).
 bool SoftPointerVisible();
 // The XOR arrow with its tip at (x, y); leaves the write mode at XOR and the
-// colour at the front colour. Nothing while SoftPointerOff.
+// colour at the front colour (hooks.FrontColourHook). Nothing while SoftPointerOff.
 void DrawSoftPointer(int16_t x, int16_t y);
 // Without a mouse: the arrow goes to (x, y), redrawn there only while it is
 // shown; then SetMousePos.

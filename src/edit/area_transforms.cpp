@@ -16,16 +16,15 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
-#include "shell/draw_state.h"
+#include "tools/drag.h"
 #include "tools/tool_frame.h"
-#include "tools/tool_poll.h"
 #include "ui/dialogs.h"
 #include "ui/heap_reserve.h"
 #include "ui/input_line.h"
 
 namespace edit {
 
-ScaleFactorsRecord ScaleFactors;
+constinit ScaleFactorsRecord ScaleFactors{};
 
 void InitScaleFactors() { ScaleFactors = ScaleFactorsRecord{}; }
 
@@ -177,7 +176,7 @@ void ScaleCommand(double& sx, double& sy) {
     const bool demo = devices::DemoFlag;
     // The entries start from the scale texts Shrink shares.
     if (!demo)
-        ui::AskReals("Enter X scale:", "Enter Y scale:", shell::DrawState.scaleXText, shell::DrawState.scaleYText, sx,
+        ui::AskReals("Enter X scale:", "Enter Y scale:", ScaleFactors.xText, ScaleFactors.yText, sx,
                      sy);
     if (!(sx > 0) || !(sy > 0)) return;  // 0, negative, not a number
     ClipboardRecord& c = Clipboard;

@@ -6,12 +6,16 @@
 
 #include <cstdint>
 
+#include "devices/short_string.h"
+
 namespace edit {
 
 // The scale entry's last values, 2 and 2 at start-up.
 struct ScaleFactorsRecord {
     double x = 2.0;
     double y = 2.0;
+    ui::ShortString xText = "2";   // where the scale entries of scaleXy and Shrink start;
+    ui::ShortString yText = "2";   //   neither entry changes them
 };
 extern ScaleFactorsRecord ScaleFactors;  // for the whole run
 

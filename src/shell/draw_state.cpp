@@ -2,6 +2,7 @@
 #include "shell/draw_state.h"
 
 #include "platform/graph/graph.h"
+#include "ui/colour_scheme.h"
 
 namespace shell {
 
@@ -21,5 +22,7 @@ void ApplyDrawState() {
 }
 
 void ResetLineStyle() { graph::SetLineStyle(graph::SolidLn, 0xFFFF, graph::NormWidth); }
+
+void ShowPalette(const canvas::Palette& palette) { ui::scheme.panelColour = canvas::WritePaletteSlow(palette); }
 
 }  // namespace shell

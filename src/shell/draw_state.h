@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "canvas/palette.h"
 #include "devices/short_string.h"
 
 namespace shell {
@@ -29,8 +30,6 @@ struct DrawStateRecord {
     int16_t arrowWidth = 5;
     ui::ShortString arrowSizeText = "10";   // the entry line shows what was typed last
     ui::ShortString arrowWidthText = "3";
-    ui::ShortString scaleXText = "2";    // where the scale entries of scaleXy and Shrink start;
-    ui::ShortString scaleYText = "2";    //   neither entry changes them
 };
 extern DrawStateRecord DrawState;
 
@@ -43,5 +42,10 @@ void ApplyDrawState();
 
 // Solid thin lines again, for rubber bands and the toolkit.
 void ResetLineStyle();
+
+// Writes palette to the DAC (the visible sweep) and gives the toolkit's panels
+// their colour in it, the nearest to mid grey: the menus stay readable in
+// whatever colours are shown.
+void ShowPalette(const canvas::Palette& palette);
 
 }  // namespace shell

@@ -69,7 +69,7 @@ void InitUnits() {
     edit::InitEdit();  // empty clipboard, scale factors 2 and 2
     show::InitSlideShow();  // the control file's name and the delay text
     tools::InitToolPoints();
-    devices::SoftPointerColour = &DrawState.frontColour;
+    devices::hooks.FrontColourHook = [] { return DrawState.frontColour; };
     print::OpenPrinterOut();  // printer port: "LPT1" opened for writing, raw mode
     print::InitPrintDefinitions();  // the print settings and the printer-definition library
     pcx::InitPcx();  // the picture-file library: no mode selected, the built-in buffer
@@ -125,7 +125,7 @@ void RunDemoIfAsked() {
     canvas::BuildRainbowPalette();
     canvas::ReadDacPalette(*canvas::DemoPalette);
     show::DemoShow();
-    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::WorkingPalette);
+    ShowPalette(*canvas::WorkingPalette);
 }
 
 void ShowPointerAndRanges() {

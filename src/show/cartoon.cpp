@@ -13,9 +13,9 @@
 #include "edit/undo_buffer.h"
 #include "pcx/load_save.h"
 #include "platform/machine/machine.h"
+#include "shell/draw_state.h"
 #include "show/cartoon.h"
 #include "tools/tool_frame.h"
-#include "ui/colour_scheme.h"
 #include "ui/dialogs.h"
 #include "ui/input_line.h"
 
@@ -161,7 +161,7 @@ void SlideShow() {
     canvas::RemoveOverlay(&CartoonListName);
     pcx::SlideShowRunning = false;
     std::memset(canvas::Canvas(), 0, canvas::kCanvasBytes);
-    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::WorkingPalette);
+    shell::ShowPalette(*canvas::WorkingPalette);
 }
 
 }  // namespace show

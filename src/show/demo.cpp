@@ -18,9 +18,9 @@
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
+#include "shell/draw_state.h"
 #include "show/cartoon.h"
 #include "tools/tools.h"
-#include "ui/colour_scheme.h"
 
 namespace show {
 
@@ -60,9 +60,9 @@ bool Wait() { return DemoPause(0, 0, 0); }
 // entries may be black (the VGA default's are): the rainbow goes back, so the
 // captions in colour 255 can be read.
 bool CartoonFrame() {
-    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::DemoPalette);
+    shell::ShowPalette(*canvas::DemoPalette);
     SlideShow();
-    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::DemoPalette);
+    shell::ShowPalette(*canvas::DemoPalette);
     return true;
 }
 
@@ -288,7 +288,7 @@ void EmptyClipboard() {
 
 // The intro: false when Esc or Enter leave at once (the canvas cleared).
 bool IntroScreen() {
-    ui::scheme.panelColour = canvas::WritePaletteSlow(*canvas::DemoPalette);
+    shell::ShowPalette(*canvas::DemoPalette);
     graph::SetColor(255);
     graph::SetWriteMode(graph::CopyPut);
     graph::OutTextXY(1, 15, "Enter screen frame delays in seconds: 1 .. 9 ");

@@ -6,6 +6,7 @@
 #include "canvas/palette.h"
 #include "devices/pointer.h"
 #include "devices/shared_types.h"
+#include "edit/area_transforms.h"
 #include "platform/graph/graph.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
@@ -42,8 +43,8 @@ int16_t NewExtent(int16_t last, double factor, int16_t limit) {
 void ShrinkScreen(double x, double y) {
     tools::BeginTool();
     if (!devices::DemoFlag) {
-        const shell::DrawStateRecord& s = shell::DrawState;
-        ui::AskReals("X shrink scale:", "Y shrink scale:", s.scaleXText, s.scaleYText, x, y);
+        const edit::ScaleFactorsRecord& s = edit::ScaleFactors;
+        ui::AskReals("X shrink scale:", "Y shrink scale:", s.xText, s.yText, x, y);
     }
     if (x == 0 || y == 0) return;
     const devices::PointerHidden hidden;
