@@ -69,10 +69,7 @@ int main(int argc, char** argv) {
         all << in.rdbuf();
         text = all.str();
     }
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+    machine::host::HandleEndSignals(OnSignal);
     // Past a file-size limit the write fails and the save says so, instead of
     // the signal killing the program mid-save.
     signal(SIGXFSZ, SIG_IGN);

@@ -127,6 +127,11 @@ int Run(Backend& backend, const Settings& settings, const std::function<void()>&
 // for standard error, "" when there is none. The back end then calls Abort.
 std::string RunRescue();
 
+// The signals that end a run from outside (SIGTERM, SIGINT, SIGHUP) go to
+// handler from here on, or back to their default with SIG_DFL. The window and
+// the script player both stop the program at its next poll on the first one.
+void HandleEndSignals(void (*handler)(int));
+
 // Ends the running program at once with this status (the script player's own
 // failures); Run returns it. Only from inside Run.
 [[noreturn]] void Abort(int status);

@@ -1,5 +1,7 @@
 // The machine's heart: power-on state, the runner with Halt, the interrupt
 // dispatcher, the memory map, the clock, the speaker and the trace.
+#include <signal.h>
+
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +206,13 @@ std::string RunRescue() {
     } catch (const HaltSignal&) {
         return {};  // the rescue itself stopped; the program is ending anyway
     }
+}
+
+void HandleEndSignals(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
 }
 
 uint64_t DisplayVersion() {

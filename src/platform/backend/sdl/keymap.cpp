@@ -1,3 +1,4 @@
+// SDL key codes, scan codes and modifiers turned into the keyboard BIOS codes of the PC.
 #include "platform/backend/sdl/keymap.h"
 
 namespace sdl {

@@ -1,3 +1,4 @@
+// A frame of mode 13h or the text screen; only the pointer's cells when nothing else changed.
 #include "platform/backend/sdl/presenter.h"
 
 #include <algorithm>

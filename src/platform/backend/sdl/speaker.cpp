@@ -1,3 +1,4 @@
+// The square wave on an SDL audio device, opened only while a tone plays.
 #include "platform/backend/sdl/speaker.h"
 
 #include <SDL.h>

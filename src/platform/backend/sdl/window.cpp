@@ -1,3 +1,4 @@
+// The window's event loop, the signals and a lost display, around the machine's run.
 #include "platform/backend/sdl/window.h"
 
 #include <SDL.h>
@@ -38,15 +39,10 @@ void OnSignal(int number) {
 
 void InstallSignalHandlers() {
     gSignal = 0;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+    machine::host::HandleEndSignals(OnSignal);
 }
 
-void RestoreSignalHandlers() {
-    for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
-}
+void RestoreSignalHandlers() { machine::host::HandleEndSignals(SIG_DFL); }
 
 // The program's line about its rescue picture when a signal ended it; a
 // fixed buffer, so the window back end has no static constructor.

@@ -1,3 +1,4 @@
+// The window's real size, asked from the X server.
 #include "platform/backend/sdl/window_size.h"
 
 #include <SDL_syswm.h>
