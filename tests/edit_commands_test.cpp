@@ -14,9 +14,14 @@
 #include "edit/clipboard.h"
 #include "edit/piece_image.h"
 #include "edit/undo_buffer.h"
+#include "support/same_picture.h"
+#include "support/script_steps.h"
 #include "support/shell_support.h"
 
 using namespace shelltest;
+using testing_support::Keys;
+using testing_support::MouseDrag;
+using testing_support::SamePicture;
 
 namespace {
 
@@ -103,37 +108,15 @@ const std::string kUndo = Choose("E", "U"), kCut = Choose("E", "C"), kCopy = Cho
                   kZoom4 = Choose("R", "M"), kZoom8 = Choose("R", "Z"), kClear = Choose("R", "C"),
                   kFlipX = Choose("R", "X"), kFlipY = Choose("R", "Y"), kScreenInverse = Choose("R", "I");
 
-std::string Drag(int x1, int y1, int x2, int y2) {
-    std::ostringstream s;
-    s << "move " << x1 << " " << y1 << "\nwait 5\npress left\nwait 5\nmove " << (x1 + x2) / 2 << " " << (y1 + y2) / 2
-      << "\nwait 5\nmove " << x2 << " " << y2 << "\nwait 5\nrelease left\nwait 20\n";
-    return s.str();
-}
 std::string Click(const std::string& button, int x, int y) {
     return "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 5\nclick " + button + " " +
            std::to_string(x) + " " + std::to_string(y) + "\nwait 20\n";
 }
 // Copy (or cut) of the rectangle (x1, y1)-(x2, y2), answered yes.
 std::string Take(int x1, int y1, int x2, int y2, bool cut = false) {
-    return (cut ? kCut : kCopy) + Drag(x1, y1, x2, y2) + "key y\nwait 50\n";
-}
-std::string Keys(const std::string& key, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key " + key + "\n";
-    return s;
+    return (cut ? kCut : kCopy) + MouseDrag(x1, y1, x2, y2, 20) + "key y\nwait 50\n";
 }
 
-::testing::AssertionResult SamePicture(const Bytes& actual, const Bytes& expected) {
-    std::ostringstream where;
-    int n = 0;
-    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
-        if (actual[i] != expected[i]) {
-            if (n < 6) where << " (" << i % W << "," << i / W << "): " << int(actual[i]) << " not " << int(expected[i]) << ";";
-            ++n;
-        }
-    if (n == 0 && actual.size() == expected.size()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << n << " pixels differ:" << where.str();
-}
 
 // The bar and its shadow cover the rows above this while the main loop runs.
 constexpr int kBelowBar = 24;
@@ -176,7 +159,7 @@ TEST(EditUndo, TakesBackACommandAndRedoesIt) {
         std::string command;
     };
     const Case cases[] = {
-        {"line", Choose("D", "L") + Drag(40, 60, 200, 150) + "click right\nwait 20\n"},
+        {"line", Choose("D", "L") + MouseDrag(40, 60, 200, 150, 20) + "click right\nwait 20\n"},
         {"cut", Take(50, 50, 120, 90, true)},
         {"flipY", kFlipY},
         {"inverse", kScreenInverse},
@@ -196,7 +179,7 @@ TEST(EditUndo, TakesBackACommandAndRedoesIt) {
 // Undo chosen from the menu closes the pull-down and the bar it was chosen
 // from: the whole screen, the bar included, is as it was before the command.
 TEST(EditUndo, FromTheMenuTheWholeScreenComesBackBarIncluded) {
-    const std::string commands[] = {Choose("D", "L") + Drag(40, 60, 200, 150) + "click right\nwait 20\n", kFlipY,
+    const std::string commands[] = {Choose("D", "L") + MouseDrag(40, 60, 200, 150, 20) + "click right\nwait 20\n", kFlipY,
                                     kScreenInverse};
     for (const std::string& command : commands) {
         const EditRun r = RunEdit("wait 50\nvram before.raw\n" + command + kUndo + "wait 50\nvram undone.raw\n");
@@ -216,9 +199,9 @@ TEST(EditCopy, EitherDragDirectionAndTheKeyboardGiveTheSamePiece) {
     // (0, 0), 9 more move 2 + ... + 10 = 54, then Right 1 + ... + 8 = 36.
     const std::string toCorner = "key Down\n" + Keys("Down", 9) + Keys("Right", 8);
     const Case cases[] = {
-        {"down-right", "", Drag(100, 60, 140, 90)},
-        {"up-left", "", Drag(140, 90, 100, 60)},
-        {"up-right", "", Drag(100, 90, 140, 60)},
+        {"down-right", "", MouseDrag(100, 60, 140, 90, 20)},
+        {"up-left", "", MouseDrag(140, 90, 100, 60, 20)},
+        {"up-right", "", MouseDrag(100, 90, 140, 60, 20)},
         {"keyboard", "mouse off\n", toCorner + "key Enter\n" + Keys("Right", 3) + Keys("Up", 1) + "key Enter\nwait 20\n"},
     };
     for (const Case& c : cases) {
@@ -255,7 +238,7 @@ TEST(EditCut, FillsTheRectangleBorderIncludedWithTheBackColour) {
 
 // A no removes the band and lets the user drag again; the second rectangle is taken.
 TEST(EditCopy, ANoLetsTheUserDragAnotherRectangle) {
-    const EditRun r = RunEdit(kCopy + Drag(10, 30, 60, 70) + "key n\nwait 50\n" + Drag(70, 80, 90, 95) +
+    const EditRun r = RunEdit(kCopy + MouseDrag(10, 30, 60, 70, 20) + "key n\nwait 50\n" + MouseDrag(70, 80, 90, 95, 20) +
                               "key y\nwait 50\n");
     ExpectRanToTheEnd(r);
     ASSERT_TRUE(r.full);
@@ -267,7 +250,7 @@ TEST(EditCopy, ANoLetsTheUserDragAnotherRectangle) {
 // The whole screen needs a block above 64000 bytes: refused, and the old
 // piece is gone. So is any take with the heap too small for two blocks.
 TEST(EditCopy, TheWholeScreenIsRefusedAndLeavesTheClipboardEmpty) {
-    const EditRun r = RunEdit(Take(10, 30, 20, 40) + kCopy + Drag(0, 0, 319, 199) + "key y\nwait 50\nkey Enter\n"
+    const EditRun r = RunEdit(Take(10, 30, 20, 40) + kCopy + MouseDrag(0, 0, 319, 199, 20) + "key y\nwait 50\nkey Enter\n"
                               "wait 50\nclick right\nwait 50\n" + kPaste + "key Enter\nwait 50\n");
     ExpectRanToTheEnd(r);
     EXPECT_FALSE(r.full);

@@ -6,7 +6,7 @@
 
 #include "print/definitions_print.h"
 #include "print/printer_library.h"
-#include "print_record_support.h"
+#include "support/print_record_support.h"
 #include "support/print_support.h"
 
 using namespace printtest;

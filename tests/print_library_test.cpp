@@ -13,7 +13,7 @@
 #include "print/printer_library.h"
 #include "print/printer_library_internal.h"
 #include "print/raster_passes.h"
-#include "print_record_support.h"
+#include "support/print_record_support.h"
 #include "support/script_harness.h"
 
 using namespace printtest;

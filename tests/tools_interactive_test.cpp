@@ -31,8 +31,10 @@
 #include "shell/draw_state.h"
 #include "shell/startup.h"
 #include "support/program_start.h"
+#include "support/same_picture.h"
 #include "support/scratch.h"
 #include "support/script_harness.h"
+#include "support/script_steps.h"
 #include "tools/tool_frame.h"
 #include "tools/tools.h"
 #include "ui/area_stack.h"
@@ -44,6 +46,9 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 constexpr int W = 320, H = 200;
 
+using testing_support::Keys;
+using testing_support::MouseDrag;
+using testing_support::SamePicture;
 using testing_support::Screen;
 using testing_support::Vram;
 
@@ -129,36 +134,11 @@ int Changed(const Bytes& a, const Bytes& b) {
     return n;
 }
 
-// Equal pictures, or where they differ.
-::testing::AssertionResult SamePicture(const Bytes& actual, const Bytes& expected) {
-    std::ostringstream where;
-    int n = 0;
-    for (size_t i = 0; i < actual.size(); ++i)
-        if (actual[i] != expected[i]) {
-            if (n < 8)
-                where << " (" << i % W << "," << i / W << "): " << int(actual[i]) << " not "
-                      << int(expected[i]) << ";";
-            ++n;
-        }
-    if (n == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << n << " pixels differ:" << where.str();
-}
 
 // Pixels moved by n presses of the same arrow key: 1 + 2 + ... + n.
 int Steps(int n) { return n * (n + 1) / 2; }
 
-std::string Keys(const std::string& key, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key " + key + "\n";
-    return s;
-}
 
-std::string MouseDrag(int x1, int y1, int x2, int y2) {
-    std::ostringstream s;
-    s << "move " << x1 << " " << y1 << "\nwait 5\npress left\nwait 5\nmove " << (x1 + x2) / 2 << " "
-      << (y1 + y2) / 2 << "\nwait 5\nmove " << x2 << " " << y2 << "\nwait 5\nrelease left\nwait 5\n";
-    return s.str();
-}
 
 // From the keyboard pointer at (100, 100): Enter, 4 x Right (10), 3 x Down (6), Enter.
 const std::string kKeyDrag = "key Enter\n" + Keys("Right", 4) + Keys("Down", 3) + "key Enter\n";
@@ -171,7 +151,7 @@ void ExpectEndedCleanly(const ToolRun& r) {
 // ------------------------------------------------------------------ Line, Rectangle
 
 TEST(ToolsLine, MouseDragCommitsTheLineAndNothingElse) {
-    const ToolRun r = RunTool(true, MouseDrag(100, 100, 150, 120) + "click right\n",
+    const ToolRun r = RunTool(true, MouseDrag(100, 100, 150, 120, 5) + "click right\n",
                               [] { tools::LineTool(tools::kLine); });
     ExpectEndedCleanly(r);
     EXPECT_TRUE(SamePicture(r.end, Expected(r, [] { graph::Line(100, 100, 150, 120); })));
@@ -239,7 +219,7 @@ TEST(ToolsLine, ClickWithoutMovementLeavesOnePixel) {
 TEST(ToolsRectangle, OutlineOrFilledBarWithOutline) {
     for (bool filled : {false, true}) {
         const ToolRun r = RunTool(
-            true, MouseDrag(200, 150, 60, 40) + "click right\n",
+            true, MouseDrag(200, 150, 60, 40, 5) + "click right\n",
             [] { tools::RectangleTool(tools::kRectangle); }, Start::Noise, [filled] {
                 shell::DrawState.filled = filled;
                 shell::DrawState.fillPattern = graph::HatchFill;
@@ -262,7 +242,7 @@ namespace {
 // ------------------------------------------------------------------ three points, pyramid, polygon
 
 TEST(ToolsTriangle, TwoSidesAndTheRightButtonIgnoredWhileTheApexIsPlaced) {
-    const std::string script = MouseDrag(60, 150, 200, 150) +
+    const std::string script = MouseDrag(60, 150, 200, 150, 5) +
                                "move 130 60\nwait 5\nclick right\nwait 5\nmove 140 50\nwait 5\n"
                                "click left\nwait 5\nclick right\n";
     const ToolRun r = RunTool(true, script, [] { tools::ThreePointTool(tools::kTriangle); });
@@ -294,7 +274,7 @@ TEST(ToolsTriangle, PressWithoutMovingPlacesNoApex) {
 
 TEST(ToolsBline, ThirdPointOnTheGuideGivesTheStraightLine) {
     for (int16_t kind : {tools::kBline, tools::kSpline}) {
-        const std::string script = MouseDrag(50, 100, 250, 100) + "move 120 100\nwait 5\nclick left\nwait 5\nclick right\n";
+        const std::string script = MouseDrag(50, 100, 250, 100, 5) + "move 120 100\nwait 5\nclick left\nwait 5\nclick right\n";
         const ToolRun r = RunTool(true, script, [kind] { tools::ThreePointTool(kind); });
         ExpectEndedCleanly(r);
         EXPECT_TRUE(SamePicture(r.end, Expected(r, [kind] {
@@ -305,7 +285,7 @@ TEST(ToolsBline, ThirdPointOnTheGuideGivesTheStraightLine) {
 }
 
 TEST(ToolsPyramid, BaseAtOnceThenFourLinesToTheApex) {
-    const std::string script = MouseDrag(80, 160, 240, 120) + "move 160 30\nwait 5\nclick left\nwait 5\nclick right\n";
+    const std::string script = MouseDrag(80, 160, 240, 120, 5) + "move 160 30\nwait 5\nclick left\nwait 5\nclick right\n";
     const ToolRun r = RunTool(true, script, [] { tools::PyramidTool(); });
     ExpectEndedCleanly(r);
     EXPECT_TRUE(SamePicture(r.end, Expected(r, [] {
@@ -321,7 +301,7 @@ TEST(ToolsPolygon, ThreeVerticesAreFilledEvenWhenFilledIsOff) {
     for (bool mouse : {true, false}) {
         // Keyboard: first edge to (110, 106), then 4 x Left (10) to (100, 106).
         const std::string script =
-            mouse ? MouseDrag(60, 60, 200, 80) + MouseDrag(200, 80, 120, 170) + "click right\n"
+            mouse ? MouseDrag(60, 60, 200, 80, 5) + MouseDrag(200, 80, 120, 170, 5) + "click right\n"
                   : kKeyDrag + "key Enter\n" + Keys("Left", 4) + "key Enter\nkey Esc\n";
         const ToolRun r = RunTool(mouse, script, [] { tools::PolygonTool(); }, Start::Noise,
                                   [] { shell::DrawState.filled = false; });
@@ -352,7 +332,7 @@ TEST(ToolsPolygon, TheFullTableClosesThePolygonByItself) {
     int x = 20, y = 10;
     for (int i = 0; i < 199; ++i) {
         const int nx = (i % 2 == 0) ? 300 : 20, ny = 10 + (i + 1) * 180 / 199;
-        script += MouseDrag(x, y, nx, ny);
+        script += MouseDrag(x, y, nx, ny, 5);
         x = nx;
         y = ny;
     }
@@ -470,7 +450,7 @@ TEST(ToolsFlood, EmptyCanvasFromEitherEdgeColumn) {
 // ------------------------------------------------------------------ circles, ellipses, arcs
 
 TEST(ToolsCircle, DragCommitsTheLibraryEllipseWithTheAspectRadius) {
-    const ToolRun r = RunTool(true, MouseDrag(160, 100, 190, 100) + "click right\n",
+    const ToolRun r = RunTool(true, MouseDrag(160, 100, 190, 100, 5) + "click right\n",
                               [] { tools::CircleTool(tools::kEllipse); });
     ExpectEndedCleanly(r);
     uint16_t xa = 0, ya = 0;
@@ -483,7 +463,7 @@ TEST(ToolsCircle, DragCommitsTheLibraryEllipseWithTheAspectRadius) {
 
 TEST(ToolsEllipse, RadiiAreTheDistancesOfTheReleasePoint) {
     for (bool mouse : {true, false}) {
-        const ToolRun r = RunTool(mouse, mouse ? MouseDrag(150, 90, 100, 130) + "click right\n" : kKeyDrag + "key Esc\n",
+        const ToolRun r = RunTool(mouse, mouse ? MouseDrag(150, 90, 100, 130, 5) + "click right\n" : kKeyDrag + "key Esc\n",
                                   [] { tools::EllipseTool(tools::kEllipse); });
         ExpectEndedCleanly(r);
         EXPECT_TRUE(SamePicture(r.end, Expected(r, [mouse] {
@@ -494,7 +474,7 @@ TEST(ToolsEllipse, RadiiAreTheDistancesOfTheReleasePoint) {
 }
 
 TEST(ToolsArc, ZeroAndZeroDrawNothingZeroTo360IsTheFullArc) {
-    const std::string drag = MouseDrag(160, 100, 200, 100);
+    const std::string drag = MouseDrag(160, 100, 200, 100, 5);
     const ToolRun none = RunTool(true, drag + "wait 50\ntype \"0\"\nkey Enter\nwait 50\ntype \"0\"\nkey Enter\nwait 50\nclick right\n",
                                  [] { tools::ArcTool(); });
     ExpectEndedCleanly(none);
@@ -508,7 +488,7 @@ TEST(ToolsArc, ZeroAndZeroDrawNothingZeroTo360IsTheFullArc) {
 // ------------------------------------------------------------------ arrows
 
 TEST(ToolsArrow, StraightUpIsDrawnUnturned) {
-    const ToolRun r = RunTool(true, MouseDrag(100, 150, 100, 50) + "click right\n",
+    const ToolRun r = RunTool(true, MouseDrag(100, 150, 100, 50, 5) + "click right\n",
                               [] { tools::LineTool(tools::kArrow); });
     ExpectEndedCleanly(r);
     const graph::PointType p[8] = {{98, 150}, {103, 150}, {103, 50}, {108, 50},
@@ -685,7 +665,7 @@ Bytes WithCopy(const Bytes& start, int sx, int sy, int w, int h, int dx, int dy)
 }
 
 TEST(ToolsDupArea, ClicksStampCopiesAndTheFloatingPieceGoes) {
-    const ToolRun m = RunTool(true, MouseDrag(80, 70, 50, 50) + "wait 50\nmove 200 120\nwait 5\nclick left\nwait 5\n"
+    const ToolRun m = RunTool(true, MouseDrag(80, 70, 50, 50, 5) + "wait 50\nmove 200 120\nwait 5\nclick left\nwait 5\n"
                                     "move 300 190\nwait 5\nclick left\nwait 5\nmove 10 150\nwait 5\nclick right\n",
                               [] { tools::DupAreaTool(); });
     ExpectEndedCleanly(m);
