@@ -64,12 +64,3 @@ foreach(name ${CHROMAPAD_INSTALLED})
 endforeach()
 add_custom_target(chromapad_man ALL DEPENDS ${man_pages})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-# Tests that read the version header.
-foreach(name command_line_test install_layout_test)
-  if(TARGET ${name})
-    add_dependencies(${name} chromapad_version)
-    target_include_directories(${name} PRIVATE ${CHROMAPAD_GENERATED})
-    target_compile_definitions(${name} PRIVATE CHROMAPAD_CMAKE="${CMAKE_COMMAND}")
-  endif()
-endforeach()
