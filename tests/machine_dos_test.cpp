@@ -410,6 +410,13 @@ TEST_F(DosTest, ReplaceRenamesOverAPlainFileOnly) {
     run.WriteFile("two.tmp", "two");
     EXPECT_EQ(DosReplace("two.tmp", "fresh.pcx"), 0) << "nothing there yet";
     EXPECT_EQ(run.Text("fresh.pcx"), "two");
+    // The data are synced before the rename through a descriptor of its own:
+    // a file that cannot be read back is still put in place.
+    run.WriteFile("wo.tmp", "write-only");
+    fs::permissions(run.Dir() / "wo.tmp", fs::perms::owner_write);
+    EXPECT_EQ(DosReplace("wo.tmp", "fresh.pcx"), 0);
+    fs::permissions(run.Dir() / "fresh.pcx", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run.Text("fresh.pcx"), "write-only");
 
     ASSERT_EQ(::mkfifo((run.Dir() / "fifo.pcx").c_str(), 0600), 0);
     fs::create_symlink("gone.pcx", run.Dir() / "dangling.pcx");

@@ -635,6 +635,18 @@ bool HostRename(const Resolved& a, const Resolved& b) {
     return true;
 }
 
+// Asks the host to put a file's (or a folder's) data on the disk; false only
+// when the disk reports that they did not get there. A file that cannot be
+// opened again, or a file system that cannot sync, leaves nothing more to ask.
+bool SyncToDisk(const fs::path& host, int flags) {
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES && !(flags & O_DIRECTORY)) fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -801,7 +813,11 @@ uint16_t DosReplace(std::string_view from, std::string_view to) {
     struct stat st;
     // Only a plain file is replaced: not a FIFO, a device or a dangling link.
     if (b.exists && (::lstat(b.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) return kErrAccessDenied;
+    // The new data reach the disk before the name moves to them, so a power cut
+    // leaves the old file or the new one, never an empty one; the folder after.
+    if (!SyncToDisk(a.host, O_RDONLY)) return kErrAccessDenied;
     if (!HostRename(a, b)) return kErrAccessDenied;
+    SyncToDisk(HostDir(b.dir), O_RDONLY | O_DIRECTORY);
     Trace("file rename " + TraceQuote(from) + " " + TraceQuote(to));
     return 0;
 }
