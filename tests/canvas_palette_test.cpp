@@ -207,7 +207,7 @@ TEST_F(PaletteTest, WritingThePaletteSlowlyTakesAQuarterSecond) {
     canvas::Palette p;
     canvas::ReadDacPalette(p);
     const uint32_t start = machine::BiosTicks();
-    canvas::WritePaletteSlow(p);
+    static_cast<void>(canvas::WritePaletteSlow(p));  // only its time counts here
     const double ms = TicksToMs(machine::BiosTicks() - start);
     EXPECT_GE(ms, 256.0 - 55.0);
     EXPECT_LE(ms, 256.0 + 15.0 + 55.0);

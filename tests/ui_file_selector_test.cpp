@@ -504,7 +504,9 @@ TEST(FileSelector, BoxSizeWithAndWithoutTheBar) {
         // (The bar's down arrow box ends on the bottom edge.)
         for (int x = l.x; x <= l.x + width; ++x) {
             EXPECT_EQ(at(x, l.y), frame) << files << " files, top edge column " << x;
-            if (x <= l.x + l.barless) EXPECT_EQ(at(x, l.y + l.height), frame) << files << " files, bottom edge column " << x;
+            if (x <= l.x + l.barless) {
+                EXPECT_EQ(at(x, l.y + l.height), frame) << files << " files, bottom edge column " << x;
+            }
         }
         EXPECT_EQ(at(l.x, l.y + l.height + 1), frame) << files << " files: the hint box right under the list box";
     }
