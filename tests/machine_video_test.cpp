@@ -11,6 +11,7 @@
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/screen.h"
+#include "platform/machine/shown_frame.h"
 
 using namespace machine;
 
@@ -167,6 +168,55 @@ TEST_F(VideoTest, ConsoleWritesWrapsAndScrolls) {
     GotoXY(0, 5);  // outside: ignored
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 25);
+}
+
+// The record both presenting back ends keep: a frame is drawn only when due
+// and when something differs from what was shown; a blink alone redraws the
+// cursor alone.
+TEST_F(VideoTest, ShownFrameDrawsOnlyWhatChangedOncePerFrame) {
+    using screen::kCursorBlinkMs;
+    Mode(0x0013);
+    screen::ShownFrame shown;
+    screen::FrameToDraw frame;
+    ASSERT_TRUE(shown.Take(0, 16, frame)) << "the first frame";
+    EXPECT_TRUE(frame.changed && frame.whole && !frame.text);
+    EXPECT_FALSE(shown.ChangeWaiting());
+    EXPECT_FALSE(shown.Take(20, 16, frame)) << "nothing new";
+    EXPECT_EQ(shown.NextBlinkMs(20), ~0ull) << "no cursor in mode 13h";
+
+    Segment(kVideoSegment)[1234] = 9;
+    EXPECT_TRUE(shown.ChangeWaiting());
+    EXPECT_FALSE(shown.Take(30, 16, frame)) << "the last frame was at 20: the next is due at 36";
+    ASSERT_TRUE(shown.Take(36, 16, frame));
+    EXPECT_TRUE(frame.changed && !frame.whole && !frame.modeChanged);
+    EXPECT_FALSE(shown.ChangeWaiting());
+
+    Mode(0x0003);
+    const uint64_t t = 2 * kCursorBlinkMs + 1;  // in a shown half of the blink
+    ASSERT_TRUE(shown.Take(t, 16, frame));
+    EXPECT_TRUE(frame.changed && frame.modeChanged && frame.text && frame.cursorOn);
+    EXPECT_EQ(shown.NextBlinkMs(t), 3 * kCursorBlinkMs);
+    EXPECT_FALSE(shown.Take(t + 100, 16, frame)) << "the same half of the blink";
+    ASSERT_TRUE(shown.Take(3 * kCursorBlinkMs, 16, frame)) << "the cursor hides";
+    EXPECT_FALSE(frame.changed);
+    EXPECT_FALSE(frame.cursorOn);
+
+    Registers r;
+    r.ah = 0x02;
+    r.dh = 4;
+    r.dl = 9;
+    Intr(0x10, r);
+    ASSERT_TRUE(shown.Take(3 * kCursorBlinkMs + 20, 16, frame)) << "the cursor moved";
+    EXPECT_TRUE(frame.changed && !frame.modeChanged);
+    EXPECT_EQ(frame.cursorColumn, 10);
+    EXPECT_EQ(frame.cursorRow, 5);
+
+    shown.Relayout();
+    EXPECT_TRUE(shown.ChangeWaiting());
+    ASSERT_TRUE(shown.Take(3 * kCursorBlinkMs + 21, 16, frame)) << "a new layout is due at once";
+    EXPECT_TRUE(frame.changed && frame.whole);
+    EXPECT_FALSE(shown.Take(3 * kCursorBlinkMs + 22, 16, frame));
+    EXPECT_FALSE(shown.Take(3 * kCursorBlinkMs + 22, 16, frame, true)) << "always: due at once, but nothing new";
 }
 
 TEST(ScreenCp437, BytesAndCodePoints) {

@@ -20,6 +20,7 @@
 #include "platform/machine/delay_chain.h"
 #include "platform/icon/icon.h"
 #include "platform/machine/screen.h"
+#include "platform/machine/shown_frame.h"
 
 namespace sdl {
 
@@ -136,15 +137,15 @@ public:
         // asks for the mouse and keyboard: it waits for the next event.
         uint64_t wake = std::min(LongestWait(now), SpeakerIdle(now));
         if (KeyHeld()) wake = std::min(wake, now + kHeldKeyWaitMs);
-        if (shownText_) wake = std::min(wake, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
+        wake = std::min(wake, shown_.NextBlinkMs(now));
         // A program that reads the clock sees it move only at the next tick.
         if (Polled(machine::PollKind::Ticks)) wake = std::min(wake, machine::host::NextTickMs(now));
         if (Polled(machine::PollKind::Retrace)) wake = std::min(wake, machine::host::NextRetraceMs(now));
         // A change (a moving pointer, most often) waits for its frame: sleep
         // until then, which is far cheaper than waiting on the display, and
         // take whatever input came with the frame.
-        if (ChangeWaiting() && nextFrameMs_ <= wake) {
-            if (nextFrameMs_ > now) SDL_Delay(uint32_t(nextFrameMs_ - now));
+        if (shown_.ChangeWaiting() && shown_.nextFrameMs <= wake) {
+            if (shown_.nextFrameMs > now) SDL_Delay(uint32_t(shown_.nextFrameMs - now));
             // The frame first; the wait after it looks at the display again.
             lastPumpMs_ = NowMs();
             return;
@@ -169,8 +170,8 @@ public:
             if (now >= end) break;
             // Wake for a frame only when a change waits to be shown.
             uint64_t wake = std::min({end, LongestWait(now), SpeakerIdle(now)});
-            if (ChangeWaiting())
-                wake = std::min(wake, std::max(nextFrameMs_, now + 1));
+            if (shown_.ChangeWaiting())
+                wake = std::min(wake, std::max(shown_.nextFrameMs, now + 1));
             WaitForEvent(uint32_t(wake - now));
         }
         idlePolls_ = 0;
@@ -192,12 +193,6 @@ private:
         return now + (DisplayWaitOpen() ? kLongestDisplayWaitMs : kSignalCheckMs);
     }
     static constexpr uint64_t kHeldKeyWaitMs = 5;   // the typematic repeats 30 times a second
-    static constexpr uint64_t kCursorBlinkMs = 267;  // the text cursor's half period
-
-    // Something not yet shown: the next frame is worth waking for.
-    bool ChangeWaiting() const {
-        return forcePresent_ || machine::host::DisplayVersion() != shownVersion_;
-    }
 
     bool Polled(machine::PollKind kind) const { return (polledKinds_ >> unsigned(kind)) & 1u; }
 
@@ -289,7 +284,7 @@ private:
             Relayout();
             FollowPointer();
             break;
-        case SDL_WINDOWEVENT_EXPOSED: forcePresent_ = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: shown_.whole = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key and button releases outside the window are never seen.
             machine::host::ReleaseKey(0);
@@ -385,8 +380,7 @@ private:
 
     void Relayout() {
         presenter_.Relayout();
-        forcePresent_ = true;
-        nextFrameMs_ = 0;
+        shown_.Relayout();
     }
 
     // After a resize the desktop's pointer stayed where it was in the window:
@@ -403,37 +397,18 @@ private:
 
     // Draws the display when it changed, at most once a display frame.
     bool PresentIfDue() {
-        const uint64_t now = NowMs();
-        if (now < nextFrameMs_) return false;
-        nextFrameMs_ = now + uint64_t(frameMs_);
-        const uint64_t version = machine::host::DisplayVersion();
-        const bool text = machine::host::TextMode();
-        const bool blink = text && (now / kCursorBlinkMs) % 2 == 0;
-        int cursorColumn = 0, cursorRow = 0;
-        machine::host::TextCursor(cursorColumn, cursorRow);
-        const bool cursorMoved = cursorColumn != shownCursorColumn_ || cursorRow != shownCursorRow_;
-        shownCursorColumn_ = cursorColumn;
-        shownCursorRow_ = cursorRow;
-        const bool changed =
-            forcePresent_ || version != shownVersion_ || text != shownText_ || (text && cursorMoved);
-        if (!changed && blink == shownBlink_) return false;
-        if (changed) presenter_.Present(text, blink, cursorColumn, cursorRow, forcePresent_);
-        else presenter_.PresentCursor(blink);
-        shownVersion_ = version;
-        shownBlink_ = blink;
-        shownText_ = text;
-        forcePresent_ = false;
-        return changed;
+        machine::screen::FrameToDraw frame;
+        if (!shown_.Take(NowMs(), uint64_t(frameMs_), frame)) return false;
+        if (frame.changed) presenter_.Present(frame.text, frame.cursorOn, frame.cursorColumn, frame.cursorRow, frame.whole);
+        else presenter_.PresentCursor(frame.cursorOn);
+        return frame.changed;
     }
 
     SDL_Window* window_;
     Presenter presenter_;
     uint64_t startTicks_ = 0;
     int frameMs_ = 16;
-    uint64_t nextFrameMs_ = 0;
-    uint64_t shownVersion_ = ~0ull;
-    bool shownBlink_ = false, shownText_ = false, forcePresent_ = true;
-    int shownCursorColumn_ = 0, shownCursorRow_ = 0;
+    machine::screen::ShownFrame shown_;
     int idlePolls_ = 0;
     unsigned polledKinds_ = 0;  // bit per PollKind seen since the last news or wait
     uint64_t portBytesSeen_ = 0;

@@ -12,6 +12,7 @@
 #include "platform/backend/web/page_raster.h"
 #include "platform/machine/delay_chain.h"
 #include "platform/machine/screen.h"
+#include "platform/machine/shown_frame.h"
 
 // Provided by bridge.js.
 extern "C" {
@@ -67,10 +68,10 @@ public:
         uint64_t wake = now + (KeyHeld()                             ? kHeldKeyWaitMs
                                : kind == machine::PollKind::Ticks    ? kMaxIdleWaitMs
                                                                      : kLongIdleWaitMs);
-        if (shownText_) wake = std::min(wake, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
+        wake = std::min(wake, shown_.NextBlinkMs(now));
         if (kind == machine::PollKind::Retrace) wake = std::min(wake, machine::host::NextRetraceMs(now));
         if (persistDue_) wake = std::min(wake, persistDue_);
-        if (ChangeWaiting()) wake = std::min(wake, std::max(nextFrameMs_, now + 1));
+        if (shown_.ChangeWaiting()) wake = std::min(wake, std::max(shown_.nextFrameMs, now + 1));
         Wait(int(wake > now ? wake - now : 1));
     }
 
@@ -80,7 +81,7 @@ public:
         for (uint64_t now = NowMs(); now < end; now = NowMs()) {
             PresentIfDue();
             // Wake for a frame only when a change waits to be shown.
-            const uint64_t frame = ChangeWaiting() ? std::max(nextFrameMs_, now + 1) : end;
+            const uint64_t frame = shown_.ChangeWaiting() ? std::max(shown_.nextFrameMs, now + 1) : end;
             Wait(int(std::min({end, now + kMaxIdleWaitMs, frame}) - now));
         }
         PresentIfDue();
@@ -97,8 +98,7 @@ public:
     void Relayout(int spaceWidth, int spaceHeight) {
         raster_.Layout(std::max(spaceWidth, 4), std::max(spaceHeight, 3));
         chromapad_canvas(raster_.Width(), raster_.Height());
-        forcePresent_ = true;
-        nextFrameMs_ = 0;
+        shown_.Relayout();
         inputNews_ = true;
     }
 
@@ -152,12 +152,10 @@ private:
     static constexpr uint64_t kMaxIdleWaitMs = 50;
     static constexpr uint64_t kLongIdleWaitMs = 500;  // a program waiting for input alone
     static constexpr uint64_t kHeldKeyWaitMs = 5;    // the typematic repeats 30 times a second
-    static constexpr uint64_t kCursorBlinkMs = 267;  // the text cursor's half period
     static constexpr uint64_t kMaxRunMs = 12;        // longest stretch without giving the page a turn
     static constexpr uint64_t kFrameMs = 16;
     static constexpr uint64_t kPersistAfterMs = 300; // a save's last write is done by then
 
-    bool ChangeWaiting() const { return forcePresent_ || machine::host::DisplayVersion() != shownVersion_; }
     bool KeyHeld() const { return !held_.empty(); }
 
     void Wait(int ms) {
@@ -168,37 +166,20 @@ private:
 
     // Draws the display when it changed, at most once a display frame.
     bool PresentIfDue(bool now = false) {
-        const uint64_t t = NowMs();
-        if (!now && t < nextFrameMs_) return false;
-        nextFrameMs_ = t + kFrameMs;
-        const uint64_t version = machine::host::DisplayVersion();
-        const bool text = machine::host::TextMode();
-        const bool blink = text && (t / kCursorBlinkMs) % 2 == 0;
-        int column = 0, row = 0;
-        machine::host::TextCursor(column, row);
-        const bool cursorMoved = column != shownColumn_ || row != shownRow_;
-        shownColumn_ = column;
-        shownRow_ = row;
-        const bool changed = forcePresent_ || version != shownVersion_ || text != shownText_ || (text && cursorMoved);
-        if (!changed && blink == shownBlink_) return false;
-        const DirtyRect dirty = changed ? raster_.Present(text, blink, column, row, forcePresent_ || text != shownText_)
-                                        : raster_.PresentCursor(blink);
+        machine::screen::FrameToDraw frame;
+        if (!shown_.Take(NowMs(), kFrameMs, frame, now)) return false;
+        const DirtyRect dirty = frame.changed ? raster_.Present(frame.text, frame.cursorOn, frame.cursorColumn,
+                                                                frame.cursorRow, frame.whole || frame.modeChanged)
+                                              : raster_.PresentCursor(frame.cursorOn);
         if (!dirty.Empty())
             chromapad_blit(raster_.Pixels(), raster_.Width(), raster_.Height(), dirty.x, dirty.y, dirty.width,
                            dirty.height);
-        shownVersion_ = version;
-        shownBlink_ = blink;
-        shownText_ = text;
-        forcePresent_ = false;
-        return changed;
+        return frame.changed;
     }
 
     PageRaster raster_;
     double start_ = 0;
-    uint64_t nextFrameMs_ = 0;
-    uint64_t shownVersion_ = ~0ull;
-    bool shownBlink_ = false, shownText_ = false, forcePresent_ = true;
-    int shownColumn_ = 0, shownRow_ = 0;
+    machine::screen::ShownFrame shown_;
     int idlePolls_ = 0;
     uint64_t lastYieldMs_ = 0;
     uint64_t portBytesSeen_ = 0;
