@@ -441,9 +441,10 @@ std::vector<uint8_t> Pixels() { return std::vector<uint8_t>(Vram(), Vram() + 640
 
 // Code page 437's accented letters draw as their base letter with an accent
 // above it (under it for the cedilla), as wide as the base and within the
-// ascent that top justification allows (the default font's capitals
-// excepted); codes with no composition still
-// draw as the space.
+// ascent that top justification allows. The default font's capitals fill
+// their 8 x 8 cell, so there the letter is made shorter and the accent
+// stays inside the cell too. Codes with no composition still draw as the
+// space.
 TEST_F(TextTest, AccentedLettersAreTheirBaseLetterWithAnAccent) {
     struct Case {
         unsigned char code;
@@ -451,8 +452,9 @@ TEST_F(TextTest, AccentedLettersAreTheirBaseLetterWithAnAccent) {
         bool below;   // the accent hangs under the letter
     };
     const Case cases[] = {
-        {0x82, 'e', false}, {0x81, 'u', false}, {0x87, 'c', true},
-        {0x90, 'E', false}, {0xA4, 'n', false}, {0x86, 'a', false},
+        {0x82, 'e', false}, {0x81, 'u', false}, {0x87, 'c', true},  {0x90, 'E', false},
+        {0xA4, 'n', false}, {0x86, 'a', false}, {0x80, 'C', true},  {0x8E, 'A', false},
+        {0x8F, 'A', false}, {0x99, 'O', false}, {0x9A, 'U', false}, {0xA5, 'N', false},
     };
     for (const int16_t font : {SmallFont, TriplexFont, DefaultFont}) {
         for (const Case& c : cases) {
@@ -471,30 +473,119 @@ TEST_F(TextTest, AccentedLettersAreTheirBaseLetterWithAnAccent) {
             const Box box = Drawn();
             ASSERT_FALSE(baseBox.Empty());
             ASSERT_FALSE(box.Empty());
-            for (int i = 0; i < 64000; ++i) {
-                if (basePixels[i]) ASSERT_NE(Vram()[i], 0) << "base pixel " << i % 320 << "," << i / 320;
-            }
-            if (c.below) EXPECT_GT(box.y2, baseBox.y2);
-            else EXPECT_LT(box.y1, baseBox.y1);
-            // The default font's capitals fill their 8-row cell: their
-            // accents stand on the row above it.
-            const bool overCell = font == DefaultFont && c.base >= 'A' && c.base <= 'Z';
-            EXPECT_GE(box.y1, overCell ? 59 : 60) << "inside the ascent";
-            EXPECT_GT(box.count, baseBox.count);
             int16_t x1, y1, x2, y2;
             ASSERT_TRUE(TextExtent(100, 60, accented, x1, y1, x2, y2));
             EXPECT_EQ(y1, box.y1);
             EXPECT_EQ(y2, box.y2);
+            EXPECT_GE(box.y1, 60) << "inside the ascent";
+            if (font == DefaultFont && c.base >= 'A' && c.base <= 'Z') {
+                // The shorter capital stands on the base line (hangs from
+                // the cell's top over a cedilla), the accent takes the rest.
+                EXPECT_EQ(box.y1, 60);
+                EXPECT_EQ(box.y2, 67);
+                EXPECT_GE(box.x1, 100);
+                EXPECT_LE(box.x2, 107);
+                EXPECT_NE(Pixels(), basePixels);
+                continue;
+            }
+            for (int i = 0; i < 64000; ++i) {
+                if (basePixels[i]) {
+                    ASSERT_NE(Vram()[i], 0) << "base pixel " << i % 320 << "," << i / 320;
+                }
+            }
+            if (c.below) {
+                EXPECT_GT(box.y2, baseBox.y2);
+            } else {
+                EXPECT_LT(box.y1, baseBox.y1);
+            }
+            EXPECT_GT(box.count, baseBox.count);
         }
-        // Ligatures and currency signs have no composition: blank, the
-        // space's width, as before.
-        for (const unsigned char code : {0x91, 0x9B, 0x9E, 0xA6, 0xFF}) {
+        // Codes with no composition: blank, the space's width, as before.
+        for (const unsigned char code : {0xA6, 0xB0, 0xE1, 0xFF}) {
             SCOPED_TRACE(code);
             Clear();
             const std::string text(1, char(code));
             OutTextXY(100, 60, text);
             EXPECT_TRUE(Drawn().Empty());
             EXPECT_EQ(TextWidth(text), TextWidth(" "));
+        }
+    }
+}
+
+// The ligatures and currency signs (ae and AE joined, cent, pound, yen,
+// peseta, florin) draw in every font; a ligature is wider than its first
+// letter and narrower than the two side by side, a sign from a letter as
+// wide as the letter, one of our own strokes about a letter wide. In the
+// default font each keeps inside its cell, at every size.
+TEST_F(TextTest, LigaturesAndCurrencySignsAreDrawn) {
+    struct Case {
+        unsigned char code;
+        const char* from;   // the letters it is made of, or "" for our strokes alone
+        bool ligature;
+    };
+    const Case cases[] = {
+        {0x91, "ae", true}, {0x92, "AE", true}, {0x9B, "c", false}, {0x9C, "", false},
+        {0x9D, "Y", false}, {0x9E, "Pt", true}, {0x9F, "", false},
+    };
+    for (const int16_t font : {SmallFont, TriplexFont, SansSerifFont, GothicFont}) {
+        SetTextStyle(font, HorizDir, UserCharSize);
+        SetUserCharSize(1, 1, 1, 1);
+        SetTextJustify(LeftText, TopText);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(font) + " " + std::to_string(c.code));
+            const std::string text(1, char(c.code)), from(c.from);
+            const int width = TextWidth(text);
+            if (c.ligature) {
+                EXPECT_GT(width, TextWidth(from.substr(0, 1)));
+                EXPECT_LT(width, TextWidth(from));
+            } else if (!from.empty()) {
+                EXPECT_EQ(width, TextWidth(from));
+            } else {
+                EXPECT_GE(width, TextWidth("l"));
+                EXPECT_LE(width, TextWidth("W"));
+            }
+            Clear();
+            OutTextXY(100, 60, text);
+            const Box box = Drawn();
+            ASSERT_FALSE(box.Empty());
+            EXPECT_GE(box.y1, 60) << "inside the ascent";
+            // Within its advance, give or take a stroke's overhang, so that
+            // it does not run into its neighbours.
+            EXPECT_GE(box.x1, 100 - 2);
+            EXPECT_LE(box.x2, 100 + width + 2);
+            if (!from.empty()) {
+                Clear();
+                OutTextXY(100, 60, from.substr(0, 1));
+                const Box first = Drawn();
+                if (c.ligature) EXPECT_GT(box.Width(), first.Width());
+                else EXPECT_GT(box.count, first.count);   // the letter and our strokes
+            }
+            int16_t x1, y1, x2, y2;
+            ASSERT_TRUE(TextExtent(100, 60, text, x1, y1, x2, y2));
+            EXPECT_EQ(x1, box.x1);
+            EXPECT_EQ(y2, box.y2);
+        }
+    }
+    for (const uint16_t size : {1, 2, 3}) {
+        SetTextStyle(DefaultFont, HorizDir, size);
+        SetTextJustify(LeftText, TopText);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("default " + std::to_string(size) + " " + std::to_string(c.code));
+            const std::string text(1, char(c.code));
+            EXPECT_EQ(TextWidth(text), 8 * size);
+            Clear();
+            OutTextXY(100, 60, text + text);
+            const Box box = Drawn();
+            ASSERT_FALSE(box.Empty());
+            EXPECT_GE(box.x1, 100);
+            EXPECT_LE(box.x2, 100 + 16 * size - 1);
+            EXPECT_GE(box.y1, 60);
+            EXPECT_LE(box.y2, 60 + 8 * size - 1);
+            // Two in a row keep a column apart.
+            const int gap = 100 + 8 * size;
+            for (int y = 60; y < 60 + 8 * size; ++y) {
+                EXPECT_FALSE(Vram()[y * 320 + gap - 1] && Vram()[y * 320 + gap]) << "row " << y;
+            }
         }
     }
 }

@@ -37,16 +37,18 @@ struct GlyphData {
 };
 constexpr int8_t kPenUp = -128;
 constexpr int kAsciiGlyphs = 96;         // from the space on
-constexpr int kComposedFirst = 0x80;     // code page 437's accented letters...
+constexpr int kComposedFirst = 0x80;     // code page 437's letters and signs...
 constexpr int kComposedCount = 0x26;     // ...up to A5h
+constexpr int kCellVariants = kAsciiGlyphs + kComposedCount;
 
 struct FontData {
     bool tried = false;    // a load was attempted
     bool present = false;  // the file was found and held glyphs
-    // 96 ASCII glyphs from the space, then the accented letters of code
-    // page 437 (80h on) composed at load; a composed slot with no points
-    // has no composition.
-    GlyphData glyphs[kAsciiGlyphs + kComposedCount];
+    // 96 ASCII glyphs from the space, then the letters and signs of code
+    // page 437 (80h on) composed at load, then the variants of those that
+    // the default font's 8 x 8 cell needs; a composed slot with no points
+    // has no composition (no variant: the composed glyph fits the cell).
+    GlyphData glyphs[kCellVariants + kComposedCount];
     int8_t* points = nullptr;   // heap block of every glyph's points; ResetFonts frees it
 };
 

@@ -13,13 +13,9 @@
 // a fixed-pitch font of 8 x 8 cells drawn with the small font's strokes (or
 // any font that is present).
 //
-// Code page 437's accented letters (80h-A5h) are composed when a font is
-// loaded: the base letter's strokes and an accent of our own over its
-// centre (under it for the cedilla), just above the x-height for the small
-// letters and above the cap height for the capitals, within the ascent (in
-// the default font, whose capitals fill the cell, one row above it). A
-// composed letter is as wide as its base; codes with no composition draw as
-// the space.
+// Code page 437's letters and signs from 80h to A5h are composed from the
+// ASCII glyphs when a font is loaded (graph_compose.cpp); codes with no
+// composition draw as the space.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +24,7 @@
 #include <vector>
 
 #include "platform/graph/graph.h"
+#include "platform/graph/graph_compose.h"
 #include "platform/graph/graph_internal.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
@@ -40,9 +37,6 @@ namespace {
 
 constexpr const char* kFontFiles[5] = {nullptr, "rowmant.jhf", "rowmans.jhf", "futural.jhf",
                                        "gothiceng.jhf"};
-constexpr int kBaseLine = 9;
-constexpr int kCapUnits = 21;
-constexpr int kAscentUnits = 25;   // brackets and the like reach this high
 constexpr int32_t kCoordLimit = 1 << 24;
 
 bool ReadDosFile(const char* name, std::string& out) {
@@ -59,140 +53,6 @@ bool ReadDosFile(const char* name, std::string& out) {
     return true;
 }
 
-enum class Accent : uint8_t { None, Acute, Grave, Circumflex, Diaeresis, Tilde, Ring, Cedilla };
-
-struct Composition {
-    char base;
-    Accent accent;
-};
-
-// 80h-A5h; ligatures and currency signs have none.
-constexpr Composition kCompositions[kComposedCount] = {
-    {'C', Accent::Cedilla},    {'u', Accent::Diaeresis},  {'e', Accent::Acute},      {'a', Accent::Circumflex},
-    {'a', Accent::Diaeresis},  {'a', Accent::Grave},      {'a', Accent::Ring},       {'c', Accent::Cedilla},
-    {'e', Accent::Circumflex}, {'e', Accent::Diaeresis},  {'e', Accent::Grave},      {'i', Accent::Diaeresis},
-    {'i', Accent::Circumflex}, {'i', Accent::Grave},      {'A', Accent::Diaeresis},  {'A', Accent::Ring},
-    {'E', Accent::Acute},      {0, Accent::None},         {0, Accent::None},         {'o', Accent::Circumflex},
-    {'o', Accent::Diaeresis},  {'o', Accent::Grave},      {'u', Accent::Circumflex}, {'u', Accent::Grave},
-    {'y', Accent::Diaeresis},  {'O', Accent::Diaeresis},  {'U', Accent::Diaeresis},  {0, Accent::None},
-    {0, Accent::None},         {0, Accent::None},         {0, Accent::None},         {0, Accent::None},
-    {'a', Accent::Acute},      {'i', Accent::Acute},      {'o', Accent::Acute},      {'u', Accent::Acute},
-    {'n', Accent::Tilde},      {'N', Accent::Tilde},
-};
-
-// The topmost point of a parsed glyph (font units, y down), or fallback
-// when it has none.
-int GlyphTop(const FontData& font, const std::vector<int8_t>& pool, const size_t* starts, char c, int fallback) {
-    const GlyphData& g = font.glyphs[c - ' '];
-    int top = INT32_MAX;
-    for (size_t k = 0; k + 1 < g.pointCount; k += 2)
-        if (pool[starts[c - ' '] + k] != kPenUp) top = std::min<int>(top, pool[starts[c - ' '] + k + 1]);
-    return top == INT32_MAX ? fallback : top;
-}
-
-// Accent strokes as (x, y) pairs with kPenUp between strokes, centred on cx
-// with the accent's foot at y = foot and its head h units higher.
-void AccentStrokes(Accent accent, int cx, int foot, int h, std::vector<int>& out) {
-    const int w = std::max(2, h * 2 / 3);   // half width of the wide accents
-    auto at = [&](int x, int y) { out.push_back(x); out.push_back(y); };
-    auto lift = [&] { out.push_back(kPenUp); out.push_back(0); };
-    auto dot = [&](int x) {   // a one-unit square reads as a dot at every size
-        const int y = foot - h / 2;
-        at(x, y); at(x + 1, y); at(x + 1, y - 1); at(x, y - 1); at(x, y);
-    };
-    switch (accent) {
-    case Accent::Acute: at(cx - h / 3, foot); at(cx + h / 2, foot - h); break;
-    case Accent::Grave: at(cx + h / 3, foot); at(cx - h / 2, foot - h); break;
-    case Accent::Circumflex: at(cx - w, foot); at(cx, foot - h); at(cx + w, foot); break;
-    case Accent::Diaeresis: dot(cx - w); lift(); dot(cx + w - 1); break;
-    case Accent::Tilde: {
-        const int swing = std::max(1, h / 2);
-        at(cx - w, foot); at(cx - w / 2, foot - swing); at(cx + w / 2, foot); at(cx + w, foot - swing);
-        break;
-    }
-    case Accent::Ring: {
-        const int r = std::max(1, h / 2);
-        at(cx - r, foot - r); at(cx, foot); at(cx + r, foot - r); at(cx, foot - 2 * r); at(cx - r, foot - r);
-        break;
-    }
-    case Accent::Cedilla: {
-        // Hangs from the base line: foot is the base line, h the depth.
-        const int d = std::max(2, h);
-        at(cx, foot); at(cx, foot + d / 2); at(cx + d / 2, foot + d / 2 + 1); at(cx, foot + d); at(cx - d / 2, foot + d);
-        break;
-    }
-    case Accent::None: break;
-    }
-}
-
-// Appends the composed glyphs to the pool; returns how many slots past the
-// ASCII ones were filled (composed or left empty).
-int ComposeAccented(FontData& font, int parsed, std::vector<int8_t>& pool, size_t* starts) {
-    auto has = [&](char c) { return c - ' ' < parsed && font.glyphs[c - ' '].pointCount > 0; };
-    if (!has('x') || !has('H')) return 0;   // no heights to place accents by
-    const int xTop = GlyphTop(font, pool, starts, 'x', kBaseLine - 14);
-    const int capTop = GlyphTop(font, pool, starts, 'H', kBaseLine - kCapUnits);
-    const int ascentTop = kBaseLine - kAscentUnits;
-    for (int i = 0; i < kComposedCount; ++i) {
-        const Composition& c = kCompositions[i];
-        if (c.accent == Accent::None || !has(c.base)) continue;
-        const GlyphData& base = font.glyphs[c.base - ' '];
-        const size_t from = starts[c.base - ' '];
-        const bool capital = c.base >= 'A' && c.base <= 'Z';
-        // The base's strokes; the small i drops its dot (the strokes wholly
-        // above the x-height), as the accent takes its place.
-        std::vector<int> strokes;
-        int minX = INT32_MAX, maxX = INT32_MIN;
-        std::vector<int> stroke;
-        auto flush = [&] {
-            bool above = c.base == 'i';
-            for (size_t k = 0; k + 1 < stroke.size(); k += 2) above = above && stroke[k + 1] < xTop;
-            if (!stroke.empty() && !above) {
-                if (!strokes.empty()) { strokes.push_back(kPenUp); strokes.push_back(0); }
-                for (size_t k = 0; k + 1 < stroke.size(); k += 2) {
-                    minX = std::min(minX, stroke[k]);
-                    maxX = std::max(maxX, stroke[k]);
-                }
-                strokes.insert(strokes.end(), stroke.begin(), stroke.end());
-            }
-            stroke.clear();
-        };
-        for (size_t k = 0; k + 1 < base.pointCount; k += 2) {
-            if (pool[from + k] == kPenUp) { flush(); continue; }
-            stroke.push_back(pool[from + k]);
-            stroke.push_back(pool[from + k + 1]);
-        }
-        flush();
-        if (strokes.empty()) continue;
-        const int cx = (minX + maxX) / 2;
-        int foot, h;
-        if (c.accent == Accent::Cedilla) {
-            foot = kBaseLine;
-            h = 5;
-        } else if (capital) {
-            foot = capTop - 1;
-            h = std::max(2, foot - ascentTop);
-        } else {
-            foot = xTop - 2;
-            h = std::clamp(foot - capTop, 2, 5);
-        }
-        std::vector<int> accent;
-        AccentStrokes(c.accent, cx, foot, h, accent);
-        strokes.push_back(kPenUp);
-        strokes.push_back(0);
-        strokes.insert(strokes.end(), accent.begin(), accent.end());
-        const size_t slot = size_t(kAsciiGlyphs + i);
-        starts[slot] = pool.size();
-        for (int v : strokes) pool.push_back(v == kPenUp ? kPenUp : int8_t(std::clamp(v, -127, 127)));
-        GlyphData g;
-        g.left = base.left;
-        g.right = base.right;
-        g.pointCount = uint16_t(strokes.size());
-        font.glyphs[slot] = g;
-    }
-    return kComposedCount;
-}
-
 // Reads glyph records in file order; line breaks inside a record (long
 // records wrapped onto continuation lines) are skipped. Returns the number
 // of glyphs read.
@@ -200,7 +60,7 @@ int ParseGlyphs(const std::string& text, FontData& font) {
     size_t p = 0;
     int count = 0;
     std::vector<int8_t> pool;
-    size_t starts[kAsciiGlyphs + kComposedCount] = {};
+    size_t starts[kCellVariants + kComposedCount] = {};
     auto skipBreaks = [&] {
         while (p < text.size() && (text[p] == '\n' || text[p] == '\r')) ++p;
     };
@@ -251,7 +111,7 @@ int ParseGlyphs(const std::string& text, FontData& font) {
         // not part of the next record.
         while (p < text.size() && text[p] != '\n' && text[p] != '\r') ++p;
     }
-    const int composed = ComposeAccented(font, count, pool, starts);
+    const int composed = ComposeCodePage(font, count, pool, starts);
     delete[] font.points;
     font.points = pool.empty() ? nullptr : new int8_t[pool.size()];
     std::copy(pool.begin(), pool.end(), font.points);
@@ -333,9 +193,11 @@ const GlyphData* GlyphOf(const Face& face, char c) {
     const auto u = static_cast<unsigned char>(c);
     // Characters without a glyph take the space's place.
     int index = (u >= 32 && u < 128) ? u - 32 : 0;
-    if (u >= kComposedFirst && u < kComposedFirst + kComposedCount &&
-        face.data->glyphs[kAsciiGlyphs + u - kComposedFirst].pointCount > 0)
-        index = kAsciiGlyphs + u - kComposedFirst;
+    if (u >= kComposedFirst && u < kComposedFirst + kComposedCount) {
+        const int composed = kAsciiGlyphs + u - kComposedFirst, variant = kCellVariants + u - kComposedFirst;
+        if (face.cell && face.data->glyphs[variant].pointCount > 0) index = variant;
+        else if (face.data->glyphs[composed].pointCount > 0) index = composed;
+    }
     return &face.data->glyphs[index];
 }
 
