@@ -8,7 +8,7 @@ DEB_DIR ?= build-deb
 # Make's folder messages would repeat for every target CMake builds.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps deps-run configure build build-run run test test-asan bench fuzz clean install package web serve-web
+.PHONY: deps deps-run configure build build-run run test test-asan bench performance-doc fuzz clean install package web serve-web
 
 # What building and running need; `deps` adds what the tests, benchmarks and the package need.
 deps-run:
@@ -75,6 +75,11 @@ package: deps
 
 bench: build
 	@for b in $(BUILD)/bench_*; do $$b; done
+
+# doc/performance.md's tables made again from one run of every benchmark (several minutes;
+# QUICK=1 runs fewer rounds). Never part of `make test` or CI: the figures need the machine.
+performance-doc: build
+	@bash scripts/performance-doc.sh $(if $(QUICK),--quick) $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD) $(DEB_DIR)
