@@ -2,6 +2,7 @@
 // reader and writer byte for byte, palettes, bad input, and saving safely.
 #include <functional>
 
+#include "pcx/pcx_mode8.h"
 #include "platform/machine/wrap16.h"
 #include "support/pcx_support.h"
 
@@ -733,6 +734,13 @@ std::vector<std::pair<const char*, Bytes>> VariedPictures() {
         if (i && rng() % 6 == 0) photo[i] = photo[i - 1];  // a short run now and then
     }
     pictures.push_back({"photo", photo});
+    Bytes shortRuns(64000);  // single values and runs of 2 to 12 of both halves, as a dithered photograph's
+    for (size_t i = 0; i < shortRuns.size();) {
+        const size_t n = std::min<size_t>(shortRuns.size() - i, rng() % 2 ? 1 : 2 + rng() % 11);
+        std::memset(shortRuns.data() + i, int(rng() % 256), n);
+        i += n;
+    }
+    pictures.push_back({"short runs", shortRuns});
     Bytes runs(64000);
     for (size_t i = 0; i < runs.size();) {
         const size_t n = std::min<size_t>(runs.size() - i, 1 + rng() % 80);
@@ -765,10 +773,17 @@ constexpr Area kAreas[] = {{0, 0, 319, 199}, {3, 5, 39, 27},   {0, 0, 15, 9},   
                            {1, 1, 17, 3},    {5, 0, 37, 199},  {300, 190, 319, 199}, {1, 0, 319, 199},
                            {319, 0, 319, 199}, {0, 199, 319, 199}, {100, 50, 100, 50}};
 
+// The widths of vector paths the coder is held to the models with: as wide
+// as this processor has, 16-byte blocks, and the plain loops.
+constexpr int kVectorBits[] = {256, 128, 0};
+
 // The writer puts out exactly the model's bytes, whichever path each row takes.
 TEST_F(PcxCodec, WriterBytesMatchThePlainModel) {
     Bytes file(kPcxLargestFile);
+    for (int bits : kVectorBits)
     for (const auto& [name, pixels] : VariedPictures()) {
+        SCOPED_TRACE(testing::Message() << "vectors of " << bits << " bits");
+        Mode8VectorBits(bits);
         std::memcpy(Video(), pixels.data(), 64000);
         for (Area a : kAreas) {
             uint32_t size = 0;
@@ -822,7 +837,10 @@ TEST_F(PcxCodec, ReaderPixelsMatchThePlainModel) {
     struct Place { int16_t x, y; };
     const Place places[] = {{0, 0}, {-7, -3}, {5, 2}, {300, 190}, {-319, 0}, {17, -150}, {319, 199}};
     Bytes want(65536);
+    for (int bits : kVectorBits)
     for (const auto& [name, pixels] : VariedPictures()) {
+        SCOPED_TRACE(testing::Message() << "vectors of " << bits << " bits");
+        Mode8VectorBits(bits);
         for (Area a : kAreas) {
             std::memcpy(Video(), pixels.data(), 64000);
             uint32_t size = 0;
@@ -848,17 +866,20 @@ TEST_F(PcxCodec, ReaderPixelsMatchThePlainModel) {
 TEST_F(PcxCodec, ReaderMatchesTheModelOnAnyData) {
     std::mt19937 rng(13);
     Bytes want(65536);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 1200; ++round) {
+        const int bits = kVectorBits[round % 3];
+        Mode8VectorBits(bits);
         const int w = 1 + int(rng() % 400), h = 1 + int(rng() % 220);
         const int bpl = w + int(rng() % 3);
         Bytes data(rng() % 3000 + (rng() % 4 == 0 ? 80000 : 0));
-        const int kind = int(rng() % 4);
+        const int kind = int(rng() % 5);
         for (auto& b : data) {
             const uint32_t r = rng();
-            b = kind == 0   ? uint8_t(r)                                           // anything
-                : kind == 1 ? uint8_t(r % 5 == 0 ? 0xC1 : r % 0xC0)                // mostly literals
-                : kind == 2 ? uint8_t(r % 2 ? 0xC1 : 0xC0 + (r >> 8) % 64)         // pairs
-                            : uint8_t(r % 7 == 0 ? 0xC0 + (r >> 8) % 64 : r % 256);  // mixed
+            b = kind == 0   ? uint8_t(r)                                            // anything
+                : kind == 1 ? uint8_t(r % 5 == 0 ? 0xC1 : r % 0xC0)                 // mostly literals
+                : kind == 2 ? uint8_t(r % 2 ? 0xC1 : 0xC0 + (r >> 8) % 64)          // pairs
+                : kind == 3 ? uint8_t(r % 7 == 0 ? 0xC0 + (r >> 8) % 64 : r % 256)  // mixed
+                            : uint8_t(r % 3 == 0 ? 0xC1 + (r >> 8) % 8 : r % 256);  // short runs, a photograph's
         }
         const Bytes f = FileBytes(Header(w, h, bpl), data);
         const int16_t x = machine::Wrap16(int(rng() % 400) - 60), y = machine::Wrap16(int(rng() % 260) - 30);
@@ -867,8 +888,8 @@ TEST_F(PcxCodec, ReaderMatchesTheModelOnAnyData) {
         ModelDecode(f, x, y, want.data());
         ASSERT_EQ(PcxDisplayBytes(f.data(), uint32_t(f.size()), x, y, 0), 0);
         ASSERT_TRUE(Bytes(Video(), Video() + 65536) == want)
-            << "round " << round << ": " << w << " x " << h << ", " << bpl << " a row, kind " << kind << " at " << x
-            << "," << y;
+            << "round " << round << ", vectors of " << bits << " bits: " << w << " x " << h << ", " << bpl
+            << " a row, kind " << kind << " at " << x << "," << y;
     }
 }
 

@@ -404,7 +404,10 @@ int16_t WriteAndClose(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t pa
 
 }  // namespace
 
-void InitPcx() { state = StartState(); }
+void InitPcx() {
+    state = StartState();
+    Mode8VectorBits(256);
+}
 
 int16_t PcxSetWorkBuffer(void* buffer, uint16_t size) {
     if (size == 0) {

@@ -3,8 +3,11 @@
 // file's size all single values of C0h and above; each has its path. A tight
 // byte loop takes values and runs (a run as a few wide stores); a row after a
 // row of one kind of single value (all literals, or all C1h pairs) takes 16
-// of them at a time, and a row after dense mixed data takes the mixed blocks.
+// of them at a time, and a row after dense mixed data takes the mixed blocks
+// (SSSE3; the decoder's 32 bytes at a time with AVX2, chosen once at run time).
 // The row before chooses, so no row tries a path that its data do not fit.
+// Mode8VectorBits narrows the paths, so that each is held to the same plain
+// models on any machine.
 #include "pcx/pcx_mode8.h"
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 // the processor has it.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #define PCX_SSSE3 1
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -59,12 +63,31 @@ inline void PutOne(Mode8Decoder& d, uint8_t v) {
     if (++d.column == d.bytesPerLine) NextRow(d);
 }
 
-#if defined(PCX_SSSE3)
-bool HasSsse3() {
-    static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-    return has;
-}
+// The widest vectors the coder may use (Mode8VectorBits).
+int vectorBits = 256;
+
+// The paths this processor and the setting allow: 0 the plain loops, 128
+// the 16-byte blocks (the mixed ones with SSSE3), 256 the mixed ones 32
+// bytes a block with AVX2.
+struct VectorPaths {
+    bool blocks = false;  // literals and C1h pairs 16 at a time (SSE2)
+    bool mixed = false;   // the mixed blocks (SSSE3)
+    bool wide = false;    // the mixed blocks of the decoder 32 bytes at a time (AVX2)
+};
+
+VectorPaths Paths() {
+    VectorPaths p;
+#if defined(__SSE2__)
+    p.blocks = vectorBits >= 128;
 #endif
+#if defined(PCX_SSSE3)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    static const bool avx2 = ssse3 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+    p.mixed = p.blocks && ssse3;
+    p.wide = vectorBits >= 256 && avx2;
+#endif
+    return p;
+}
 
 // n (0..63) copies of v at dst; the stores may reach up to 64 bytes past dst.
 inline void PutRunInRow(uint8_t* dst, uint8_t v, int32_t n) {
@@ -117,6 +140,14 @@ __attribute__((target("ssse3,popcnt"))) inline int32_t Pack(__m128i a, unsigned 
     return first + __builtin_popcount(high8);
 }
 
+// The bytes of the low eight selected by keep (bit k: byte k), packed
+// together at dst by one shuffle; how many. The store reaches 16 bytes past.
+__attribute__((target("ssse3,popcnt"))) inline int32_t Pack8(__m128i a, unsigned keep, uint8_t* dst) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_shuffle_epi8(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[keep]))));
+    return __builtin_popcount(keep);
+}
+
 // The bytes whose bit is set in mask (bit k: byte k), as a byte mask.
 __attribute__((target("ssse3"))) inline __m128i BytesOf(unsigned mask) {
     const __m128i bitOfByte = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
@@ -125,69 +156,179 @@ __attribute__((target("ssse3"))) inline __m128i BytesOf(unsigned mask) {
     return _mm_cmpeq_epi8(b, bitOfByte);
 }
 
+// What the bytes of a block of width bits (16 or 32) are, from its high bytes
+// (C0h and above), its bytes equal to C1h and C2h (bit k: byte k), and
+// whether byte 0 is the value of the count that ended the block before.
+// In a stretch of high bytes counts and values take turns from its first;
+// stretches starting at an even place have their counts at even places, the
+// others at odd ones (adding a stretch's first bit carries through it and
+// clears it). Each block's pixels are its literals and, in the place of each
+// count of one or two, its value (a two's value byte kept too); the other
+// counts are runs stored apart, their count and value taken out. A count
+// that ends a group of eight belongs to it, its value read from the group
+// after.
+struct BlockBytes {
+    uint64_t counts;  // the count bytes
+    uint64_t keep;    // the bytes that are a pixel each
+    uint64_t longer;  // counts of other runs than one or two in the block
+    uint64_t literals;
+};
+
+template <int kBits>
+inline BlockBytes ClassifyBlock(uint64_t high, uint64_t equalC1, uint64_t equalC2, uint64_t carried) {
+    constexpr uint64_t all = (uint64_t(1) << kBits) - 1, even = 0x5555555555555555ull & all;
+    high &= ~carried;
+    const uint64_t firsts = high & ~(high << 1);
+    const uint64_t evenStretches = high & ~(high + (firsts & even));
+    BlockBytes b;
+    b.counts = ((evenStretches & even) | (high & ~evenStretches & ~even)) & all;
+    const uint64_t valuesOfCounts = ((b.counts << 1) | carried) & all;
+    const uint64_t ones = b.counts & equalC1;
+    // A two whose value byte is in its group of eight: a group is decoded
+    // whole or not at all.
+    const uint64_t twos = b.counts & equalC2 & 0x7F7F7F7F7F7F7F7Full;
+    b.longer = b.counts & ~ones & ~twos;
+    b.literals = ~b.counts & ~valuesOfCounts & all;
+    b.keep = b.literals | ones | twos | (twos << 1);
+    return b;
+}
+
+// The pixels of one group of eight bytes at bytes (values: what each byte
+// stands for, in lanes 0..7): its kept bytes packed together around its runs
+// of other lengths (bit k of longer: a count at byte k, its value after it).
+// Made without a branch for a group with one such run or none; the stores
+// reach 64 bytes past the pixels at most.
+__attribute__((target("ssse3,popcnt"))) inline uint8_t* DecodeGroup(const uint8_t* bytes, __m128i values,
+                                                                     unsigned keep, unsigned longer, uint8_t* out) {
+    const unsigned first = longer & (0u - longer);
+    const unsigned before = (first - 1) & 0xFFu;  // all eight without a run
+    out += Pack8(values, keep & before, out);
+    const unsigned at = unsigned(__builtin_ctz(first | 0x80u));  // a byte of the group's end without one
+    const int32_t n = bytes[at] & 0x3F & -int32_t(longer != 0);
+    PutRunInRow(out, bytes[at + 1], n);
+    out += n;
+    unsigned rest = keep & ~before;
+    for (unsigned more = longer & (longer - 1); more; more &= more - 1) {  // seldom a second run
+        const unsigned next = more & (0u - more);
+        out += Pack8(values, rest & (next - 1), out);
+        const unsigned k = unsigned(__builtin_ctz(next));
+        const int32_t m = bytes[k] & 0x3F;
+        PutRunInRow(out, bytes[k + 1], m);
+        out += m;
+        rest &= ~(next - 1);
+    }
+    return out + Pack8(values, rest, out);
+}
+
+// The row's end: as many of a block's groups of eight as fit before end
+// (halves: the values, eight groups a half; lengths: each group's counts'
+// lengths added up).
+__attribute__((target("ssse3,popcnt"))) inline void DecodeGroupsThatFit(
+    const uint8_t* data, int32_t& pos, const __m128i* halves, const uint64_t* lengths, int groups,
+    const BlockBytes& b, uint8_t*& out, const uint8_t* end, int32_t& runs, uint64_t& carried) {
+    for (int g = 0; g < groups; ++g) {
+        const int32_t pixels = __builtin_popcountll(b.literals >> (8 * g) & 0xFFu) + int32_t(lengths[g]);
+        if (pixels > end - out) return;
+        const __m128i v = g & 1 ? _mm_srli_si128(halves[g >> 1], 8) : halves[g >> 1];
+        out = DecodeGroup(data + pos, v, unsigned(b.keep >> (8 * g)) & 0xFFu, unsigned(b.longer >> (8 * g)) & 0xFFu,
+                          out);
+        runs += __builtin_popcountll(b.counts >> (8 * g) & 0xFFu);
+        carried = b.counts >> (8 * g + 7) & 1;
+        pos += 8;
+    }
+}
+
 // A photograph's data: literals, C1h pairs and now and then a longer run,
 // mixed. 16 bytes a block, the next always 16 on, so no block waits for the
-// one before to be understood: which bytes are counts follows from where the
-// bytes of C0h and above lie (in a stretch of them counts and values take
-// turns, from its first) and from whether the block before ended in a count,
-// whose value then opens this one. The pixels of literals and C1h pairs are
-// the bytes that are neither counts nor a longer run's value, packed together
-// by one shuffle per eight around the longer runs. Stops at the limit and
-// before a block whose pixels would pass stop; the column reached.
+// one before to be understood but for one bit (ClassifyBlock). Stops at the
+// limit and before a block whose pixels would pass stop; the column reached.
 __attribute__((target("ssse3,popcnt"))) int32_t DecodeMixed(const uint8_t* data, int32_t& pos, int32_t limit,
                                                              uint8_t* row, int32_t column, int32_t stop,
                                                              int32_t& runs) {
-    const __m128i top = _mm_set1_epi8(char(0xC0));
-    const __m128i single = _mm_set1_epi8(char(0xC1));
-    const __m128i pair = _mm_set1_epi8(char(0xC2));
-    const __m128i lengthBits = _mm_set1_epi8(0x3F);
-    unsigned carried = 0;     // 1: byte 0 is the value of the count that ended the block before
-    int32_t carriedRun = 1;   // that count's run length
-    while (pos + 14 <= limit) {  // the 16 bytes reach data[limit + 1] at most
+    // Bytes of C0h and above, C1h, C2h, and the length bits of a count.
+    const __m128i kinds[4] = {_mm_set1_epi8(char(0xC0)), _mm_set1_epi8(char(0xC1)), _mm_set1_epi8(char(0xC2)),
+                              _mm_set1_epi8(0x3F)};
+    uint64_t carried = 0;
+    uint8_t* out = row + column;
+    uint8_t* const end = row + stop;
+    while (pos + 15 <= limit) {  // the blocks reach data[limit + 1] at most
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        const unsigned high = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, top), top))) & ~carried;
-        // Stretches of high bytes starting at an even place have their counts
-        // at even places, the others at odd ones; adding a stretch's first bit
-        // carries through it and clears it.
-        const unsigned firsts = high & ~(high << 1);
-        const unsigned evenStretches = high & ~(high + (firsts & 0x5555u));
-        const unsigned counts = ((evenStretches & 0x5555u) | (high & ~evenStretches & 0xAAAAu)) & 0xFFFFu;
-        const unsigned ones = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, single)));
-        // Runs of two (the most common after single values) are packed too:
-        // their count's place takes the value, which is then kept twice.
-        const unsigned twos = counts & unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, pair))) & 0x7FFFu;
-        const unsigned longer = counts & ~ones & ~twos & 0x7FFFu;  // other runs, value in this block
-        const unsigned carriedLonger = carried && carriedRun != 1 ? 1u : 0u;
-        const unsigned keep = (~counts | twos) & ~(longer << 1) & ~carriedLonger & 0xFFFFu;
-        const __m128i values = _mm_or_si128(_mm_andnot_si128(BytesOf(twos), a),
-                                            _mm_and_si128(BytesOf(twos), _mm_srli_si128(a, 1)));
-        const __m128i lengths = _mm_sad_epu8(_mm_and_si128(_mm_and_si128(a, lengthBits), BytesOf(longer)),
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 1));
+        const BlockBytes b =
+            ClassifyBlock<16>(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, kinds[0]), kinds[0]))),
+                              unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, kinds[1]))),
+                              unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, kinds[2]))), carried);
+        const __m128i countBytes = BytesOf(unsigned(b.counts));
+        const __m128i values = _mm_or_si128(_mm_andnot_si128(countBytes, a), _mm_and_si128(countBytes, next));
+        // The block's pixels: its literals and the lengths of all its counts.
+        const __m128i lengths = _mm_sad_epu8(_mm_and_si128(_mm_and_si128(a, kinds[3]), countBytes),
                                              _mm_setzero_si128());
-        const int32_t need = __builtin_popcount(keep) + (carriedLonger ? carriedRun : 0) +
-                             _mm_cvtsi128_si32(lengths) + _mm_extract_epi16(lengths, 4);
-        if (need > stop - column) break;
-        unsigned from = 0;  // the first byte of the block not yet taken
-        if (carriedLonger) {
-            PutRunInRow(row + column, data[pos], carriedRun);
-            column += carriedRun;
-            from = 1;
+        const int32_t need = __builtin_popcountll(b.literals) + _mm_cvtsi128_si32(lengths) + _mm_extract_epi16(lengths, 4);
+        if (need > end - out) {
+            alignas(16) uint64_t groupLengths[2];
+            _mm_store_si128(reinterpret_cast<__m128i*>(groupLengths), lengths);
+            DecodeGroupsThatFit(data, pos, &values, groupLengths, 2, b, out, end, runs, carried);
+            break;
         }
-        for (unsigned l = longer; l; l &= l - 1) {
-            const unsigned at = unsigned(__builtin_ctz(l));
-            column += Pack(values, keep & ((1u << at) - 1) & ~((1u << from) - 1), row + column);
-            const int32_t n = data[pos + at] & 0x3F;
-            PutRunInRow(row + column, data[pos + at + 1], n);
-            column += n;
-            from = at + 2;
-        }
-        column += Pack(values, keep & ~((1u << from) - 1), row + column);
-        runs += __builtin_popcount(counts);
-        carried = counts >> 15;
-        carriedRun = data[pos + 15] & 0x3F;
+        out = DecodeGroup(data + pos, values, unsigned(b.keep) & 0xFFu, unsigned(b.longer) & 0xFFu, out);
+        out = DecodeGroup(data + pos + 8, _mm_srli_si128(values, 8), unsigned(b.keep >> 8), unsigned(b.longer >> 8), out);
+        runs += __builtin_popcountll(b.counts);
+        carried = b.counts >> 15;
         pos += 16;
     }
-    if (carried) --pos;  // the count whose value was not taken: the next step takes it whole
-    return column;
+    pos += int32_t(carried);  // the value of the last count, taken with it
+    return int32_t(out - row);
+}
+
+// The same 32 bytes a block, where the processor has AVX2.
+__attribute__((target("avx2,bmi,popcnt"))) int32_t DecodeMixedAvx2(const uint8_t* data, int32_t& pos, int32_t limit,
+                                                                    uint8_t* row, int32_t column, int32_t stop,
+                                                                    int32_t& runs) {
+    const __m256i top = _mm256_set1_epi8(char(0xC0));
+    const __m256i single = _mm256_set1_epi8(char(0xC1));
+    const __m256i pair = _mm256_set1_epi8(char(0xC2));
+    const __m256i lengthBits = _mm256_set1_epi8(0x3F);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                            2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bitOfByte = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
+    uint64_t carried = 0;
+    uint8_t* out = row + column;
+    uint8_t* const end = row + stop;
+    while (pos + 31 <= limit) {  // the blocks reach data[limit + 1] at most
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + 1));
+        const BlockBytes b = ClassifyBlock<32>(
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(a, top), top))),
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, single))),
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, pair))), carried);
+        const __m256i countBytes = _mm256_cmpeq_epi8(
+            _mm256_and_si256(_mm256_shuffle_epi8(_mm256_set1_epi32(int(b.counts)), spread), bitOfByte), bitOfByte);
+        const __m256i values = _mm256_blendv_epi8(a, next, countBytes);
+        const __m256i lengths = _mm256_sad_epu8(_mm256_and_si256(_mm256_and_si256(a, lengthBits), countBytes),
+                                                _mm256_setzero_si256());
+        const __m128i sums = _mm_add_epi64(_mm256_castsi256_si128(lengths), _mm256_extracti128_si256(lengths, 1));
+        const int32_t need = __builtin_popcountll(b.literals) + _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+        const __m128i low = _mm256_castsi256_si128(values), highHalf = _mm256_extracti128_si256(values, 1);
+        if (need > end - out) {
+            alignas(32) uint64_t groupLengths[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(groupLengths), lengths);
+            const __m128i halves[2] = {low, highHalf};
+            DecodeGroupsThatFit(data, pos, halves, groupLengths, 4, b, out, end, runs, carried);
+            break;
+        }
+        out = DecodeGroup(data + pos, low, unsigned(b.keep) & 0xFFu, unsigned(b.longer) & 0xFFu, out);
+        out = DecodeGroup(data + pos + 8, _mm_srli_si128(low, 8), unsigned(b.keep >> 8) & 0xFFu,
+                          unsigned(b.longer >> 8) & 0xFFu, out);
+        out = DecodeGroup(data + pos + 16, highHalf, unsigned(b.keep >> 16) & 0xFFu, unsigned(b.longer >> 16) & 0xFFu,
+                          out);
+        out = DecodeGroup(data + pos + 24, _mm_srli_si128(highHalf, 8), unsigned(b.keep >> 24),
+                          unsigned(b.longer >> 24), out);
+        runs += __builtin_popcountll(b.counts);
+        carried = b.counts >> 31;
+        pos += 32;
+    }
+    pos += int32_t(carried);  // the value of the last count, taken with it
+    return int32_t(out - row);
 }
 #endif
 
@@ -205,9 +346,8 @@ inline int32_t DecodeVisible(Mode8Decoder& d, const uint8_t* data, int32_t pos, 
     const int32_t stop = std::min(d.lastColumn + 1, d.bytesPerLine) - start;  // at most 320
     uint8_t row[kScreenWidth + 64];
     int32_t column = 0, runs = 0;
-#if defined(PCX_SSSE3)
-    const bool mixed = HasSsse3();
-#endif
+    const VectorPaths paths = Paths();
+    bool mixed = paths.mixed && d.blocks == Mode8Blocks::kMixed;
 #if defined(__SSE2__)
     const __m128i top = _mm_set1_epi8(char(0xC0));
     const __m128i single = _mm_set1_epi8(char(0xC1));
@@ -215,8 +355,8 @@ inline int32_t DecodeVisible(Mode8Decoder& d, const uint8_t* data, int32_t pos, 
     while (column < stop && pos <= limit) {
 #if defined(__SSE2__)
         // After a stretch of single values, 16 literals or eight C1h pairs at once.
-        if ((d.blocks == Mode8Blocks::kLiterals || d.blocks == Mode8Blocks::kPairs) && pos + 14 <= limit &&
-            stop - column >= 16) {
+        if (paths.blocks && (d.blocks == Mode8Blocks::kLiterals || d.blocks == Mode8Blocks::kPairs) &&
+            pos + 14 <= limit && stop - column >= 16) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
             if (d.blocks == Mode8Blocks::kLiterals) {
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, top), top)) == 0) {
@@ -236,9 +376,12 @@ inline int32_t DecodeVisible(Mode8Decoder& d, const uint8_t* data, int32_t pos, 
         }
 #endif
 #if defined(PCX_SSSE3)
-        if (mixed && d.blocks == Mode8Blocks::kMixed) {
+        if (mixed) {
+            // Once: it stops only near the row's end or the data's.
+            mixed = false;
             const int32_t before = column;
-            column = DecodeMixed(data, pos, limit, row, column, stop, runs);
+            column = paths.wide ? DecodeMixedAvx2(data, pos, limit, row, column, stop, runs)
+                                : DecodeMixed(data, pos, limit, row, column, stop, runs);
             if (column != before) continue;
         }
 #endif
@@ -363,75 +506,84 @@ inline int32_t EncodeBlocks(const uint8_t* src, int32_t i, int32_t bytesPerLine,
 #endif
 
 #if defined(PCX_SSSE3)
-// For eight values with these high ones (C0h and above, bit k for value k):
-// the byte shuffle that puts a C1h count before each high value, and the
-// length of the result. The values sit in lanes 0..7, C1h in lane 8.
-struct ExpandTable {
-    uint8_t shuffle[256][16];
-    uint8_t length[256];
-};
-
-constexpr ExpandTable MakeExpandTable() {
-    ExpandTable t{};
-    for (int high = 0; high < 256; ++high) {
-        int o = 0;
-        for (int k = 0; k < 8; ++k) {
-            if (high >> k & 1) t.shuffle[high][o++] = 8;
-            t.shuffle[high][o++] = uint8_t(k);
-        }
-        t.length[high] = uint8_t(o);
-        while (o < 16) t.shuffle[high][o++] = 0x80;
-    }
-    return t;
+// A photograph's rows are mostly values none equal to its right neighbour,
+// high and low mixed, with a short run every few pixels: 16 pixels a block,
+// without a branch on what they hold. Comparing the row with itself shifted
+// by one gives where runs end; a scan of four shifted adds counts each run's
+// pixels up to each of its places (a run open at the block's start adding
+// its pixels before, open of them). Each pixel offers a count (C0h and the
+// length so far) and its value; a run's last pixel keeps its value, and its
+// count too where the run is longer than one or the value C0h or above (or
+// where forced says so), and one shuffle per eight of these pairs packs
+// what is kept. Only the lanes of valid are pixels. The run open at the
+// block's end is its length, 0 if none; the stores reach 40 bytes past out.
+__attribute__((target("ssse3,popcnt"))) inline int32_t EncodeBlock(__m128i a, __m128i following, int32_t open,
+                                                                    __m128i valid, __m128i forced, uint8_t*& out,
+                                                                    int32_t& pairs) {
+    const __m128i top = _mm_set1_epi8(char(0xC0));
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i place = _mm_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    const __m128i equalNext = _mm_cmpeq_epi8(a, following);
+    __m128i joined = _mm_slli_si128(equalNext, 1);  // lane k: the same value as lane k - 1
+    __m128i length = one;
+    length = _mm_add_epi8(length, _mm_and_si128(_mm_slli_si128(length, 1), joined));
+    joined = _mm_and_si128(joined, _mm_slli_si128(joined, 1));
+    length = _mm_add_epi8(length, _mm_and_si128(_mm_slli_si128(length, 2), joined));
+    joined = _mm_and_si128(joined, _mm_slli_si128(joined, 2));
+    length = _mm_add_epi8(length, _mm_and_si128(_mm_slli_si128(length, 4), joined));
+    joined = _mm_and_si128(joined, _mm_slli_si128(joined, 4));
+    length = _mm_add_epi8(length, _mm_and_si128(_mm_slli_si128(length, 8), joined));
+    // The lanes of the run that began before the block: their length so far
+    // is their place, and the pixels before are added.
+    length = _mm_add_epi8(length, _mm_and_si128(_mm_cmpeq_epi8(length, place), _mm_set1_epi8(char(open))));
+    const __m128i last = _mm_andnot_si128(equalNext, valid);
+    const __m128i withCount = _mm_and_si128(
+        last, _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(length, one), _mm_cmpeq_epi8(_mm_and_si128(a, top), top)),
+                           forced));
+    const __m128i counts = _mm_or_si128(length, top);
+    out += Pack(_mm_unpacklo_epi8(counts, a), unsigned(_mm_movemask_epi8(_mm_unpacklo_epi8(withCount, last))), out);
+    out += Pack(_mm_unpackhi_epi8(counts, a), unsigned(_mm_movemask_epi8(_mm_unpackhi_epi8(withCount, last))), out);
+    pairs += __builtin_popcount(unsigned(_mm_movemask_epi8(withCount)));
+    return (_mm_movemask_epi8(equalNext) & 0x8000) ? _mm_extract_epi16(length, 7) >> 8 : 0;
 }
 
-constexpr ExpandTable kExpand = MakeExpandTable();
-
-// A photograph's rows are mostly values none equal to its right neighbour,
-// high and low mixed, with a short run every few pixels: 16 at a time, the
-// single values each written as itself or as C1h and itself by one shuffle
-// per eight, then the run they end at if it ends among the 16. Stops at a run
-// that goes on past them and 16 values before the row's last, which the
-// caller writes; the position of the first value not written.
-__attribute__((target("ssse3,popcnt"))) int32_t EncodeSingles(const uint8_t* src, int32_t i, int32_t bytesPerLine,
-                                                               uint8_t*& out, int32_t& pairs) {
-    const __m128i top = _mm_set1_epi8(char(0xC0));
-    const __m128i count = _mm_set1_epi8(char(0xC1));
-    while (i + 17 <= bytesPerLine) {
+// The mixed rows 16 pixels a block (EncodeBlock) from i, a run's first
+// pixel, to the row's end; the last pixels through a copy with room behind
+// them. Stops at a run that reaches 48 pixels, which the caller splits at
+// 63; the first pixel not written.
+__attribute__((target("ssse3,popcnt"))) int32_t EncodeMixed(const uint8_t* src, int32_t i, int32_t bytesPerLine,
+                                                             uint8_t*& out, int32_t& pairs, bool lastRow) {
+    const __m128i all = _mm_set1_epi8(-1), none = _mm_setzero_si128();
+    int32_t open = 0;  // pixels before i of the run that goes on at i
+    // The stores stay within two bytes a pixel from the row's start.
+    while (i + 20 <= bytesPerLine && open < 48) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
-        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, next)));
-        const int32_t k = equal ? __builtin_ctz(equal) : 16;  // single values before the first run
-        const unsigned high = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, top), top))) &
-                              ((1u << k) - 1);
-        const unsigned low8 = high & 0xFF, high8 = high >> 8;
-        // Each store may write past what it is for, never past two bytes a
-        // value from the row's start: the next store or the caller's covers it.
-        const __m128i first = _mm_unpacklo_epi64(a, count);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_shuffle_epi8(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kExpand.shuffle[low8]))));
-        if (k > 8) {
-            out += kExpand.length[low8];
-            const __m128i second = _mm_unpacklo_epi64(_mm_srli_si128(a, 8), count);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                             _mm_shuffle_epi8(second,
-                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(kExpand.shuffle[high8]))));
-            out += (k - 8) + __builtin_popcount(high8);
-        } else {
-            out += k + __builtin_popcount(low8);
-        }
-        pairs += __builtin_popcount(high);
-        i += k;
-        if (k == 16) continue;
-        // The run at value k: its length from the equal neighbours after it.
-        const int32_t more = __builtin_ctz(~(equal >> k));
-        if (k + more >= 16) break;  // it goes on past these 16
-        *out++ = uint8_t(0xC0 | (more + 1));
-        *out++ = src[i];
-        ++pairs;
-        i += more + 1;
+        const __m128i following = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
+        open = EncodeBlock(a, following, open, all, none, out, pairs);
+        i += 16;
     }
-    return i;
+    while (i < bytesPerLine && open < 48) {
+        // At most 19 pixels: a copy followed by values unlike the last, so
+        // that its run ends with the row, and the output to a copy too.
+        const int32_t left = std::min(bytesPerLine - i, 16);
+        const bool rowEnd = i + left == bytesPerLine;
+        uint8_t pixels[33], written[48];
+        std::memset(pixels, uint8_t(~src[bytesPerLine - 1]), sizeof pixels);
+        std::memcpy(pixels, src + i, size_t(std::min(bytesPerLine - i, 17)));
+        const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i valid = _mm_cmplt_epi8(lanes, _mm_set1_epi8(char(left)));
+        // The picture's very last run is a count and a value whatever it is.
+        const __m128i forced = lastRow && rowEnd ? _mm_cmpeq_epi8(lanes, _mm_set1_epi8(char(left - 1))) : none;
+        uint8_t* end = written;
+        open = EncodeBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 1)), open, valid, forced, end,
+                           pairs);
+        std::memcpy(out, written, size_t(end - written));
+        out += end - written;
+        i += left;
+        if (rowEnd) open = 0;  // the copies after the row's last pixel are no run of it
+    }
+    return i - open;
 }
 
 #endif
@@ -462,12 +614,11 @@ inline int32_t RunEnd(const uint8_t* src, int32_t i, int32_t bytesPerLine) {
 uint8_t* Mode8EncodeRow(Mode8Encoder& e, const uint8_t* src, int32_t bytesPerLine, uint8_t* out, bool lastRow) {
     uint8_t* const first = out;
     int32_t i = 0, pairs = 0;
-#if defined(PCX_SSSE3)
-    const bool expand = HasSsse3();
-#endif
+    const VectorPaths paths = Paths();
     while (i < bytesPerLine) {
 #if defined(__SSE2__)
-        if ((e.blocks == Mode8Blocks::kLiterals || e.blocks == Mode8Blocks::kPairs) && i + 16 <= bytesPerLine) {
+        if (paths.blocks && (e.blocks == Mode8Blocks::kLiterals || e.blocks == Mode8Blocks::kPairs) &&
+            i + 16 <= bytesPerLine) {
             const int32_t before = i;
             i = EncodeBlocks(src, i, bytesPerLine, out, lastRow, e.blocks);
             if (e.blocks == Mode8Blocks::kPairs) pairs += i - before;
@@ -475,9 +626,9 @@ uint8_t* Mode8EncodeRow(Mode8Encoder& e, const uint8_t* src, int32_t bytesPerLin
         }
 #endif
 #if defined(PCX_SSSE3)
-        if (expand && e.blocks == Mode8Blocks::kMixed) {
+        if (paths.mixed && e.blocks == Mode8Blocks::kMixed) {
             const int32_t before = i;
-            i = EncodeSingles(src, i, bytesPerLine, out, pairs);
+            i = EncodeMixed(src, i, bytesPerLine, out, pairs, lastRow);
             if (i != before) continue;
         }
 #endif
@@ -508,5 +659,7 @@ uint8_t* Mode8EncodeRow(Mode8Encoder& e, const uint8_t* src, int32_t bytesPerLin
                                                    : Mode8Blocks::kNone;
     return out;
 }
+
+void Mode8VectorBits(int bits) { vectorBits = bits; }
 
 }  // namespace pcx

@@ -61,4 +61,9 @@ int32_t Mode8DecodeTail(Mode8Decoder& decoder, const uint8_t* data, int32_t pos,
 uint8_t* Mode8EncodeRow(Mode8Encoder& encoder, const uint8_t* source, int32_t bytesPerLine, uint8_t* out,
                        bool lastRow);
 
+// The widest vector instructions the coder may use: 256 (as wide as the
+// processor has, set by InitPcx), 128 or 0 (the plain loops); same pixels and
+// bytes whichever.
+void Mode8VectorBits(int bits);
+
 }  // namespace pcx
