@@ -513,11 +513,12 @@ TEST_F(TextTest, AccentedLettersAreTheirBaseLetterWithAnAccent) {
 }
 
 // The ligatures and currency signs (ae and AE joined, cent, pound, yen,
-// peseta, florin) draw in every font; a ligature is wider than its first
+// peseta, florin) and the small square that stands in for a letter the
+// code page lacks draw in every font; a ligature is wider than its first
 // letter and narrower than the two side by side, a sign from a letter as
 // wide as the letter, one of our own strokes about a letter wide. In the
 // default font each keeps inside its cell, at every size.
-TEST_F(TextTest, LigaturesAndCurrencySignsAreDrawn) {
+TEST_F(TextTest, LigaturesSignsAndTheSmallSquareAreDrawn) {
     struct Case {
         unsigned char code;
         const char* from;   // the letters it is made of, or "" for our strokes alone
@@ -525,7 +526,7 @@ TEST_F(TextTest, LigaturesAndCurrencySignsAreDrawn) {
     };
     const Case cases[] = {
         {0x91, "ae", true}, {0x92, "AE", true}, {0x9B, "c", false}, {0x9C, "", false},
-        {0x9D, "Y", false}, {0x9E, "Pt", true}, {0x9F, "", false},
+        {0x9D, "Y", false}, {0x9E, "Pt", true}, {0x9F, "", false}, {0xFE, "", false},
     };
     for (const int16_t font : {SmallFont, TriplexFont, SansSerifFont, GothicFont}) {
         SetTextStyle(font, HorizDir, UserCharSize);

@@ -8,7 +8,8 @@
 // sized from the font's cap height and x-height. The default font's
 // capitals fill its 8 x 8 cell, so there the accented capitals are made
 // shorter to keep their accents inside it, and the ligatures and signs are
-// fitted into it.
+// fitted into it. The small square (FEh), which the file list shows for a
+// letter the code page lacks, is filled within the x-height.
 #include "platform/graph/graph_compose.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ enum class Mark : uint8_t {
     TwoBars,   // across the stem, at the fork and under it: the yen sign
     Pound,     // the pound sign, with no base letter
     Florin,    // the florin's hooked f, with no base letter
+    Square,    // the small filled square, with no base letter
 };
 
 // How a second letter is joined on the right of the first.
@@ -46,7 +48,7 @@ struct Composition {
     Join join = Join::None;
 };
 
-// 80h-A5h.
+// 80h-A5h, then FEh.
 constexpr Composition kCompositions[kComposedCount] = {
     {'C', Mark::Cedilla},    {'u', Mark::Diaeresis},  {'e', Mark::Acute},      {'a', Mark::Circumflex},
     {'a', Mark::Diaeresis},  {'a', Mark::Grave},      {'a', Mark::Ring},       {'c', Mark::Cedilla},
@@ -58,6 +60,7 @@ constexpr Composition kCompositions[kComposedCount] = {
     {'c', Mark::Bar},        {0, Mark::Pound},        {'Y', Mark::TwoBars},    {'P', Mark::None, 't', Join::Abut},
     {0, Mark::Florin},       {'a', Mark::Acute},      {'i', Mark::Acute},      {'o', Mark::Acute},
     {'u', Mark::Acute},      {'n', Mark::Tilde},      {'N', Mark::Tilde},
+    {0, Mark::Square},
 };
 
 bool IsAccent(Mark m) { return m >= Mark::Acute && m <= Mark::Cedilla; }
@@ -333,6 +336,17 @@ bool ComposeOther(const Parsed& font, const Heights& at, const Composition& c, C
         Append(out.strokes, bars);
         out.left = font.Glyph(c.base).left;
         out.right = font.Glyph(c.base).right;
+        return true;
+    }
+    if (c.mark == Mark::Square) {
+        // Filled a line a unit, inside the x-height; its outline keeps it a
+        // square at the sizes where the lines part.
+        const int inset = (kBaseLine - at.xTop) / 6, top = at.xTop + inset, bottom = kBaseLine - inset;
+        const int half = (bottom - top) / 2;
+        out.strokes = {-half, top, half, top, half, bottom, -half, bottom, -half, top};
+        for (int y = top + 1; y < bottom; ++y) Append(out.strokes, {-half, y, half, y});
+        out.left = -half - 3;
+        out.right = half + 3;
         return true;
     }
     // Our own strokes, scaled from the grid to the font's cap height.

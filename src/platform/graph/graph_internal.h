@@ -38,14 +38,22 @@ struct GlyphData {
 constexpr int8_t kPenUp = -128;
 constexpr int kAsciiGlyphs = 96;         // from the space on
 constexpr int kComposedFirst = 0x80;     // code page 437's letters and signs...
-constexpr int kComposedCount = 0x26;     // ...up to A5h
+constexpr int kComposedRun = 0x26;       // ...up to A5h,
+constexpr int kStandIn = 0xFE;           // and the small square shown for a letter it lacks
+constexpr int kComposedCount = kComposedRun + 1;
 constexpr int kCellVariants = kAsciiGlyphs + kComposedCount;
+
+// The composed slot (from 0) of a character code, or -1 for none.
+constexpr int ComposedIndex(unsigned char code) {
+    if (code >= kComposedFirst && code < kComposedFirst + kComposedRun) return code - kComposedFirst;
+    return code == kStandIn ? kComposedRun : -1;
+}
 
 struct FontData {
     bool tried = false;    // a load was attempted
     bool present = false;  // the file was found and held glyphs
     // 96 ASCII glyphs from the space, then the letters and signs of code
-    // page 437 (80h on) composed at load, then the variants of those that
+    // page 437 (80h-A5h, FEh) composed at load, then the variants of those that
     // the default font's 8 x 8 cell needs; a composed slot with no points
     // has no composition (no variant: the composed glyph fits the cell).
     GlyphData glyphs[kCellVariants + kComposedCount];

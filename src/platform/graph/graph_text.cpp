@@ -13,9 +13,9 @@
 // a fixed-pitch font of 8 x 8 cells drawn with the small font's strokes (or
 // any font that is present).
 //
-// Code page 437's letters and signs from 80h to A5h are composed from the
-// ASCII glyphs when a font is loaded (graph_compose.cpp); codes with no
-// composition draw as the space.
+// Code page 437's letters and signs from 80h to A5h and its small square
+// (FEh) are composed from the ASCII glyphs when a font is loaded
+// (graph_compose.cpp); codes with no composition draw as the space.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -193,8 +193,8 @@ const GlyphData* GlyphOf(const Face& face, char c) {
     const auto u = static_cast<unsigned char>(c);
     // Characters without a glyph take the space's place.
     int index = (u >= 32 && u < 128) ? u - 32 : 0;
-    if (u >= kComposedFirst && u < kComposedFirst + kComposedCount) {
-        const int composed = kAsciiGlyphs + u - kComposedFirst, variant = kCellVariants + u - kComposedFirst;
+    if (const int slot = ComposedIndex(u); slot >= 0) {
+        const int composed = kAsciiGlyphs + slot, variant = kCellVariants + slot;
         if (face.cell && face.data->glyphs[variant].pointCount > 0) index = variant;
         else if (face.data->glyphs[composed].pointCount > 0) index = composed;
     }
