@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -645,6 +646,155 @@ TEST_F(GraphTest, ExtremeArgumentsFinish) {
     Bar(-32768, -32768, 32767, 32767);
     for (int i = 0; i < 64000; ++i) ASSERT_EQ(Vram()[i], 3);
     for (int i = 64000; i < 65536; ++i) ASSERT_EQ(Vram()[i], 0);
+}
+
+// ------------------------------------------------------------ against a plain model
+
+// The rule every line follows, one step at a time with nothing skipped: along
+// the major axis from the lower end, the minor offset at step i is
+// floor((2 i m + d) / 2d); the style's bit is counted from the first end point
+// given; a thick line has one more pixel on each side across the major axis;
+// only pixels inside the window count. Screen coordinates.
+struct Window { int x1, y1, x2, y2; };
+
+void ModelLinePixels(int x1, int y1, int x2, int y2, const Window& w, uint16_t pattern, bool thick,
+                     std::set<int>& pixels) {
+    const int64_t dx = std::abs(int64_t(x2) - x1), dy = std::abs(int64_t(y2) - y1);
+    const bool xMajor = dx >= dy;
+    const int64_t d = xMajor ? dx : dy, m = xMajor ? dy : dx;
+    const bool swapped = xMajor ? x2 < x1 : y2 < y1;
+    const int64_t a0 = xMajor ? std::min(x1, x2) : std::min(y1, y2);
+    const int64_t b0 = xMajor ? (swapped ? y2 : y1) : (swapped ? x2 : x1);
+    const int64_t bEnd = xMajor ? (swapped ? y1 : y2) : (swapped ? x1 : x2);
+    const int64_t sb = bEnd >= b0 ? 1 : -1;
+    for (int64_t i = 0; i <= d; ++i) {
+        const int64_t step = swapped ? d - i : i;
+        if (!((pattern >> (15 - step % 16)) & 1)) continue;
+        const int64_t b = b0 + sb * (d == 0 ? 0 : (2 * i * m + d) / (2 * d));
+        for (int k = thick ? -1 : 0; k <= (thick ? 1 : 0); ++k) {
+            const int64_t x = xMajor ? a0 + i : b + k, y = xMajor ? b + k : a0 + i;
+            if (x >= w.x1 && x <= w.x2 && y >= w.y1 && y <= w.y2) pixels.insert(int(y * 320 + x));
+        }
+    }
+}
+
+// One shape's pixels put on the canvas: copied, or each changed once by XOR.
+void ModelApply(std::vector<uint8_t>& canvas, const std::set<int>& pixels, bool xorMode, uint8_t colour) {
+    for (int i : pixels) canvas[size_t(i)] = xorMode ? uint8_t(canvas[size_t(i)] ^ colour) : colour;
+}
+
+struct ModelCase {
+    const char* name;
+    int x1, y1, x2, y2;          // viewport coordinates
+    uint16_t style, userPattern;
+    bool thick, xorMode;
+    Window view;
+    bool clip;
+};
+
+const ModelCase kModelCases[] = {
+    {"level, left to right", 10, 20, 300, 20, SolidLn, 0, false, false, {0, 0, 319, 199}, true},
+    {"level, right to left, dashed", 300, 20, 10, 20, DashedLn, 0, false, false, {0, 0, 319, 199}, true},
+    {"level, thick, XOR", 5, 0, 200, 0, SolidLn, 0, true, true, {0, 0, 319, 199}, true},
+    {"upright, thick, dotted", 40, 190, 40, 3, DottedLn, 0, true, false, {0, 0, 319, 199}, true},
+    {"upright at the right edge, thick", 319, 0, 319, 199, SolidLn, 0, true, false, {0, 0, 319, 199}, true},
+    {"a single point", 7, 9, 7, 9, SolidLn, 0, false, true, {0, 0, 319, 199}, true},
+    {"a thick point", 0, 0, 0, 0, SolidLn, 0, true, false, {0, 0, 319, 199}, true},
+    {"diagonal", 0, 0, 199, 199, SolidLn, 0, false, false, {0, 0, 319, 199}, true},
+    {"shallow, backwards, centre style", 317, 150, 2, 11, CenterLn, 0, false, false, {0, 0, 319, 199}, true},
+    {"steep, thick, XOR", 100, 199, 131, 0, SolidLn, 0, true, true, {0, 0, 319, 199}, true},
+    {"user pattern, steep", 50, 5, 20, 190, UserBitLn, 0xA5C3, false, false, {0, 0, 319, 199}, true},
+    {"level across a viewport", -40, 30, 400, 30, SolidLn, 0, false, false, {50, 20, 250, 120}, true},
+    {"upright across a viewport, XOR", 60, -90, 60, 500, DashedLn, 0, true, true, {50, 20, 250, 120}, true},
+    {"sloped into a viewport from outside", -300, -200, 190, 80, SolidLn, 0, true, false, {50, 20, 250, 120}, true},
+    {"sloped, unclipped viewport", -60, -10, 200, 150, DottedLn, 0, false, true, {50, 20, 250, 120}, false},
+    {"level along the viewport's edge, thick", 0, 0, 200, 0, SolidLn, 0, true, false, {50, 20, 250, 120}, true},
+    {"missing the window", -50, -50, -10, 400, SolidLn, 0, true, false, {0, 0, 319, 199}, true},
+    {"extremes", -32768, -32768, 32767, 32767, UserBitLn, 0xF0F1, true, true, {0, 0, 319, 199}, true},
+    {"extremes, level", -32768, 100, 32767, 100, SolidLn, 0, false, true, {0, 0, 319, 199}, true},
+    {"one pixel window", -5, 3, 30, 7, SolidLn, 0, true, false, {10, 5, 10, 5}, true},
+};
+
+TEST_F(GraphTest, LinesMatchThePlainModel) {
+    std::vector<uint8_t> model(65536);
+    auto check = [&](const ModelCase& c, const std::string& what) {
+        for (int i = 0; i < 65536; ++i) Vram()[i] = uint8_t(i * 7 + i / 320);
+        std::memcpy(model.data(), Vram(), 65536);
+        SetViewPort(int16_t(c.view.x1), int16_t(c.view.y1), int16_t(c.view.x2), int16_t(c.view.y2), c.clip);
+        SetLineStyle(c.style, c.userPattern, c.thick ? ThickWidth : NormWidth);
+        SetWriteMode(c.xorMode ? XORPut : CopyPut);
+        SetColor(0x5A);
+        Line(machine::Wrap16(c.x1), machine::Wrap16(c.y1), machine::Wrap16(c.x2), machine::Wrap16(c.y2));
+        LineSettingsType settings;
+        GetLineSettings(settings);
+        const Window window = c.clip ? c.view : Window{0, 0, 319, 199};
+        std::set<int> pixels;
+        ModelLinePixels(machine::Wrap16(c.x1) + c.view.x1, machine::Wrap16(c.y1) + c.view.y1,
+                        machine::Wrap16(c.x2) + c.view.x1, machine::Wrap16(c.y2) + c.view.y1, window,
+                        settings.pattern, c.thick, pixels);
+        ModelApply(model, pixels, c.xorMode, 0x5A);
+        for (int i = 0; i < 65536; ++i) {
+            ASSERT_EQ(Vram()[i], model[size_t(i)]) << what << " at " << i % 320 << "," << i / 320;
+        }
+    };
+    for (const ModelCase& c : kModelCases) check(c, c.name);
+    // And lines of every length and slope near and across the window's edges.
+    std::mt19937 rng(777);
+    for (int n = 0; n < 400; ++n) {
+        const int vx1 = int(rng() % 320), vy1 = int(rng() % 200);
+        const ModelCase c{"", int(rng() % 600) - 140, int(rng() % 400) - 100, int(rng() % 600) - 140,
+                          int(rng() % 400) - 100, uint16_t(rng() % 5), uint16_t(rng()), rng() % 2 == 0,
+                          rng() % 2 == 0, {vx1, vy1, vx1 + int(rng() % (320 - vx1)), vy1 + int(rng() % (200 - vy1))},
+                          rng() % 4 != 0};
+        check(c, "random line " + std::to_string(n));
+    }
+}
+
+TEST_F(GraphTest, UprightRectanglePolygonsMatchThePlainModel) {
+    // A rectangle given to FillPoly: every row but the last filled from the
+    // left edge to the right, then the closed outline as one shape.
+    struct Case { const char* name; PointType p[4]; bool thick, xorMode; Window view; };
+    const Case cases[] = {
+        {"level edge first", {{20, 30}, {120, 30}, {120, 90}, {20, 90}}, false, false, {0, 0, 319, 199}},
+        {"upright edge first, backwards", {{120, 90}, {120, 30}, {20, 30}, {20, 90}}, false, true, {0, 0, 319, 199}},
+        {"thick outline, XOR", {{5, 5}, {5, 60}, {70, 60}, {70, 5}}, true, true, {0, 0, 319, 199}},
+        {"one column", {{40, 10}, {40, 10}, {40, 80}, {40, 80}}, false, true, {0, 0, 319, 199}},
+        {"one row", {{10, 50}, {90, 50}, {90, 50}, {10, 50}}, false, false, {0, 0, 319, 199}},
+        {"across the viewport", {{-100, -50}, {400, -50}, {400, 300}, {-100, 300}}, true, false, {30, 40, 200, 150}},
+        {"the viewport's corner", {{-10, -10}, {25, -10}, {25, 12}, {-10, 12}}, false, true, {30, 40, 200, 150}},
+        {"beyond the viewport", {{300, 10}, {310, 10}, {310, 20}, {300, 20}}, false, false, {30, 40, 200, 150}},
+    };
+    std::vector<uint8_t> model(65536);
+    for (const Case& c : cases) {
+        for (int i = 0; i < 65536; ++i) Vram()[i] = uint8_t(i * 11 + i / 320);
+        std::memcpy(model.data(), Vram(), 65536);
+        SetViewPort(int16_t(c.view.x1), int16_t(c.view.y1), int16_t(c.view.x2), int16_t(c.view.y2), true);
+        SetLineStyle(SolidLn, 0, c.thick ? ThickWidth : NormWidth);
+        SetWriteMode(c.xorMode ? XORPut : CopyPut);
+        SetColor(0x3C);
+        SetFillStyle(SolidFill, 0x81);
+        FillPoly(4, c.p);
+        int left = 32767, right = -32768, top = 32767, bottom = -32768;
+        for (const PointType& q : c.p) {
+            left = std::min(left, q.x + c.view.x1);
+            right = std::max(right, q.x + c.view.x1);
+            top = std::min(top, q.y + c.view.y1);
+            bottom = std::max(bottom, q.y + c.view.y1);
+        }
+        for (int y = std::max(top, c.view.y1); y < bottom && y <= c.view.y2; ++y)
+            for (int x = std::max(left, c.view.x1); x <= std::min(right, c.view.x2); ++x) model[size_t(y * 320 + x)] = 0x81;
+        std::set<int> outline;
+        for (int i = 0; i < 4; ++i) {
+            const PointType& a = c.p[i];
+            const PointType& b = c.p[(i + 1) % 4];
+            ModelLinePixels(a.x + c.view.x1, a.y + c.view.y1, b.x + c.view.x1, b.y + c.view.y1, c.view, 0xFFFF,
+                            c.thick, outline);
+        }
+        ModelApply(model, outline, c.xorMode, 0x3C);
+        for (int i = 0; i < 65536; ++i) {
+            ASSERT_EQ(Vram()[i], model[size_t(i)]) << c.name << " at " << i % 320 << "," << i / 320;
+        }
+    }
 }
 
 TEST_F(GraphTest, ArcAnglesOutsideTheCircle) {

@@ -66,6 +66,82 @@ void PlotClipped(int32_t x, int32_t y, const ClipRect& clip) {
     }
 }
 
+namespace {
+
+// One line's walk along its major axis, set up by StrokeLine.
+struct LineWalk {
+    int64_t first, last;      // steps that can reach the window
+    int64_t d;                // major length
+    int64_t off, rem;         // minor offset at step first, and its remainder
+    int64_t twoD, twoM;
+    int32_t a0, b0, ms;       // start on the major and minor axes, minor direction
+    int32_t mlo, mhi;         // minor clip range
+    int32_t majorStride, minorStride;
+    uint16_t pattern;
+    bool swapped;
+    int32_t w;                // pixels on each side of the centre (thick lines)
+};
+
+template <bool kXor>
+inline void PutDot(uint8_t* vram, int32_t i) {
+    if constexpr (kXor) {
+        if (gStamp[i] == gShape) return;
+        gStamp[i] = gShape;
+        vram[i] ^= gPlotColor;
+    } else {
+        vram[i] = gPlotColor;
+    }
+}
+
+// A line along an axis: the same run of steps on each of its one or three
+// rows (columns), a plain fill where nothing is skipped or combined.
+template <bool kXor>
+void WalkStraight(const LineWalk& L, bool solid) {
+    uint8_t* vram = gShapeVideo;
+    const int32_t lo = int32_t(std::max<int64_t>(int64_t(L.b0) - L.w, L.mlo));
+    const int32_t hi = int32_t(std::min<int64_t>(int64_t(L.b0) + L.w, L.mhi));
+    const int32_t first = int32_t(L.first), last = int32_t(L.last);
+    for (int32_t bk = lo; bk <= hi; ++bk) {
+        const int32_t base = bk * L.minorStride + L.a0 * L.majorStride;
+        if (!kXor && solid && L.majorStride == 1) {
+            std::memset(vram + base + first, gPlotColor, size_t(last - first + 1));
+            continue;
+        }
+        for (int32_t i = first; i <= last; ++i) {
+            const int64_t step = L.swapped ? L.d - i : i;
+            if (solid || ((L.pattern >> (15 - int(step & 15))) & 1)) PutDot<kXor>(vram, base + i * L.majorStride);
+        }
+    }
+}
+
+template <bool kXor>
+void WalkLine(LineWalk L) {
+    uint8_t* vram = gShapeVideo;
+    const bool solid = L.pattern == 0xFFFF;
+    if (L.twoM == 0) {
+        WalkStraight<kXor>(L, solid);
+        return;
+    }
+    for (int64_t i = L.first; i <= L.last; ++i) {
+        const int64_t b = L.b0 + L.ms * L.off;
+        // Once the line has left the minor range in its direction of travel
+        // it never comes back.
+        if ((L.ms > 0 && b - L.w > L.mhi) || (L.ms < 0 && b + L.w < L.mlo)) break;
+        const int64_t step = L.swapped ? L.d - i : i;
+        const bool on = solid || ((L.pattern >> (15 - int(step & 15))) & 1);
+        if (on && b + L.w >= L.mlo && b - L.w <= L.mhi) {
+            const int32_t along = int32_t(L.a0 + i) * L.majorStride;
+            const int32_t lo = int32_t(std::max<int64_t>(b - L.w, L.mlo));
+            const int32_t hi = int32_t(std::min<int64_t>(b + L.w, L.mhi));
+            for (int32_t bk = lo; bk <= hi; ++bk) PutDot<kXor>(vram, along + bk * L.minorStride);
+        }
+        L.rem += L.twoM;
+        if (L.rem >= L.twoD) { L.rem -= L.twoD; ++L.off; }
+    }
+}
+
+}  // namespace
+
 // Lines are rasterised from their true end points whatever the clip, so a
 // clipped line sets exactly the pixels of the unclipped one that lie inside;
 // only the steps that can reach the window are visited.
@@ -78,47 +154,43 @@ void StrokeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ClipRect& 
     // Walk along the major axis in increasing order; the pattern still
     // starts at the first end point given.
     int32_t a0, b0, a1, b1;          // major, minor of start and end
-    int32_t lo, hi, mlo, mhi;        // major clip range, minor clip range
+    int32_t lo, hi;                  // major clip range
+    LineWalk L;
     if (xMajor) {
         a0 = x1; b0 = y1; a1 = x2; b1 = y2;
-        lo = clip.x1; hi = clip.x2; mlo = clip.y1; mhi = clip.y2;
+        lo = clip.x1; hi = clip.x2; L.mlo = clip.y1; L.mhi = clip.y2;
+        L.majorStride = 1; L.minorStride = kWidth;
     } else {
         a0 = y1; b0 = x1; a1 = y2; b1 = x2;
-        lo = clip.y1; hi = clip.y2; mlo = clip.x1; mhi = clip.x2;
+        lo = clip.y1; hi = clip.y2; L.mlo = clip.x1; L.mhi = clip.x2;
+        L.majorStride = kWidth; L.minorStride = 1;
     }
-    const bool swapped = a1 < a0;
-    if (swapped) { std::swap(a0, a1); std::swap(b0, b1); }
-    const int64_t d = int64_t(a1) - a0;          // major length
+    L.swapped = a1 < a0;
+    if (L.swapped) { std::swap(a0, a1); std::swap(b0, b1); }
+    L.d = int64_t(a1) - a0;
     const int64_t m = b1 > b0 ? int64_t(b1) - b0 : int64_t(b0) - b1;
-    const int32_t ms = b1 >= b0 ? 1 : -1;
-    const int64_t first = std::max<int64_t>(0, int64_t(lo) - a0);
-    const int64_t last = std::min<int64_t>(d, int64_t(hi) - a0);
-    if (first > last) return;
-    // Minor offset at step i: floor((2 i m + d) / 2d), kept incrementally.
-    const int64_t twoD = 2 * std::max<int64_t>(d, 1);
-    int64_t num = 2 * first * m + d;
-    int64_t off = d == 0 ? 0 : num / twoD;
-    int64_t rem = d == 0 ? 0 : num % twoD;
-    const int32_t w = thick ? 1 : 0;
-    for (int64_t i = first; i <= last; ++i) {
-        const int64_t b = b0 + ms * off;
-        const int64_t step = swapped ? d - i : i;
-        // Once the line has left the minor range in its direction of travel
-        // it never comes back.
-        if ((ms > 0 && b - w > mhi) || (ms < 0 && b + w < mlo)) break;
-        const bool on = (pattern >> (15 - int(step & 15))) & 1;
-        if (on && b + w >= mlo && b - w <= mhi) {
-            const int32_t a = int32_t(a0 + i);
-            for (int32_t k = -w; k <= w; ++k) {
-                const int64_t bk = b + k;
-                if (bk < mlo || bk > mhi) continue;
-                if (xMajor) PlotClipped(a, int32_t(bk), clip);
-                else PlotClipped(int32_t(bk), a, clip);
-            }
-        }
-        rem += 2 * m;
-        if (rem >= twoD) { rem -= twoD; ++off; }
+    L.ms = b1 >= b0 ? 1 : -1;
+    L.first = std::max<int64_t>(0, int64_t(lo) - a0);
+    L.last = std::min<int64_t>(L.d, int64_t(hi) - a0);
+    if (L.first > L.last) return;
+    // Minor offset at step i: floor((2 i m + d) / 2d), kept incrementally;
+    // at step 0 that is 0 with d left over, so most lines need no division.
+    L.twoD = 2 * std::max<int64_t>(L.d, 1);
+    L.twoM = 2 * m;
+    if (L.d == 0 || L.first == 0) {
+        L.off = 0;
+        L.rem = L.d;
+    } else {
+        const int64_t num = 2 * L.first * m + L.d;
+        L.off = num / L.twoD;
+        L.rem = num % L.twoD;
     }
+    L.a0 = a0;
+    L.b0 = b0;
+    L.pattern = pattern;
+    L.w = thick ? 1 : 0;
+    if (gXor) WalkLine<true>(L);
+    else WalkLine<false>(L);
 }
 
 namespace {

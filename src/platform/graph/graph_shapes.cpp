@@ -151,6 +151,14 @@ void EndPoint(int32_t cx, int32_t cy, uint16_t rx, uint16_t ry, double degrees, 
     y = cy - int32_t(std::lround(ry * std::sin(r)));
 }
 
+// Four corners joined by two level and two upright edges, in either order.
+bool UprightRectangle(uint16_t count, const int32_t* xs, const int32_t* ys) {
+    if (count != 4) return false;
+    const bool levelFirst = ys[0] == ys[1] && xs[1] == xs[2] && ys[2] == ys[3] && xs[3] == xs[0];
+    const bool uprightFirst = xs[0] == xs[1] && ys[1] == ys[2] && xs[2] == xs[3] && ys[3] == ys[0];
+    return levelFirst || uprightFirst;
+}
+
 }  // namespace
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
@@ -208,8 +216,16 @@ void FillPoly(uint16_t count, const PointType* points) {
     }
     // Even-odd rule at pixel centres; an edge counts for rows from its upper
     // end up to, not including, its lower end, so vertices are not doubled.
+    const int32_t lastRow = bottom - 1;
     top = std::max(top, clip.y1);
     bottom = std::min(bottom, clip.y2);
+    if (UprightRectangle(count, xs.data(), ys.data())) {
+        // The rule gives every row but the last the span between the two
+        // upright edges.
+        const int32_t left = std::min(xs[0], xs[2]), right = std::max(xs[0], xs[2]);
+        for (int32_t y = top; y <= std::min(bottom, lastRow); ++y) FillSpan(y, left, right, clip);
+        bottom = top - 1;
+    }
     std::vector<double> cross;
     for (int32_t y = top; y <= bottom; ++y) {
         cross.clear();

@@ -201,9 +201,18 @@ const GlyphData* GlyphOf(const Face& face, char c) {
     return &face.data->glyphs[index];
 }
 
+// std::lround (halves away from zero) for a value already within
+// +-kCoordLimit: truncation and the exact remainder, without the library call
+// that cost more than the stroke it placed.
+int32_t RoundNear(double v) {
+    const int32_t whole = int32_t(v);
+    const double rest = v - whole;
+    return whole + (rest >= 0.5) - (rest <= -0.5);
+}
+
 int32_t GlyphPixels(const Face& face, const GlyphData& g) {
     const double w = (g.right - g.left) * face.sx;
-    return int32_t(std::lround(std::clamp(w, 0.0, double(kCoordLimit))));
+    return RoundNear(std::clamp(w, 0.0, double(kCoordLimit)));
 }
 
 int32_t Advance(const Face& face, char c) {
@@ -219,7 +228,7 @@ int64_t WidthOf(const Face& face, std::string_view text) {
 }
 
 int32_t Clamp(double v) {
-    return int32_t(std::lround(std::clamp(v, double(-kCoordLimit), double(kCoordLimit))));
+    return RoundNear(std::clamp(v, double(-kCoordLimit), double(kCoordLimit)));
 }
 
 // The strokes of text with the justification in force at (x, y), screen

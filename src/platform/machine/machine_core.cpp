@@ -42,15 +42,17 @@ DefaultClock& TheDefaultClock() {
 
 State* gState = nullptr;
 
-}  // namespace
-
-State& S() {
-    if (!gState) {
-        gState = new State();
-        host::Reset(Settings{});
-    }
+// Out of line, so that S(), called at every poll and port access, stays a
+// test and a return.
+[[gnu::noinline]] State& PowerOn() {
+    gState = new State();
+    host::Reset(Settings{});
     return *gState;
 }
+
+}  // namespace
+
+State& S() { return gState ? *gState : PowerOn(); }
 
 void EnsureReset() { (void)S(); }
 
