@@ -18,11 +18,6 @@ State gState;
 // shape has already been changed by this shape.
 uint16_t gStamp[kPixels];
 uint16_t gShape = 0;
-bool gXor = false;
-uint8_t gPlotColor = 15;
-// Video memory of the shape being drawn, looked up once at its start rather
-// than at every pixel.
-uint8_t* gShapeVideo = nullptr;
 
 constexpr uint16_t kStylePatterns[4] = {
     0xFFFF,  // solid
@@ -34,6 +29,8 @@ constexpr uint16_t kStylePatterns[4] = {
 
 State& S() { return gState; }
 
+ShapePen gPen;
+
 uint8_t* Video() { return machine::Segment(machine::kVideoSegment); }
 
 ClipRect DrawClip() {
@@ -43,9 +40,9 @@ ClipRect DrawClip() {
 }
 
 void BeginShape(bool xorMode) {
-    gXor = xorMode;
-    gPlotColor = gState.color;
-    gShapeVideo = Video();
+    gPen.xorMode = xorMode;
+    gPen.colour = gState.color;
+    gPen.video = Video();
     if (!xorMode) return;
     if (++gShape == 0) {
         std::memset(gStamp, 0, sizeof gStamp);
@@ -56,13 +53,13 @@ void BeginShape(bool xorMode) {
 void PlotClipped(int32_t x, int32_t y, const ClipRect& clip) {
     if (x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2) return;
     const int32_t i = y * kWidth + x;
-    uint8_t* vram = gShapeVideo;
-    if (gXor) {
+    uint8_t* vram = gPen.video;
+    if (gPen.xorMode) {
         if (gStamp[i] == gShape) return;
         gStamp[i] = gShape;
-        vram[i] ^= gPlotColor;
+        vram[i] ^= gPen.colour;
     } else {
-        vram[i] = gPlotColor;
+        vram[i] = gPen.colour;
     }
 }
 
@@ -83,13 +80,13 @@ struct LineWalk {
 };
 
 template <bool kXor>
-inline void PutDot(uint8_t* vram, int32_t i) {
+inline void PutDot(uint8_t* vram, int32_t i, uint8_t colour) {
     if constexpr (kXor) {
         if (gStamp[i] == gShape) return;
         gStamp[i] = gShape;
-        vram[i] ^= gPlotColor;
+        vram[i] ^= colour;
     } else {
-        vram[i] = gPlotColor;
+        vram[i] = colour;
     }
 }
 
@@ -97,26 +94,28 @@ inline void PutDot(uint8_t* vram, int32_t i) {
 // rows (columns), a plain fill where nothing is skipped or combined.
 template <bool kXor>
 void WalkStraight(const LineWalk& L, bool solid) {
-    uint8_t* vram = gShapeVideo;
+    uint8_t* const vram = gPen.video;
+    const uint8_t colour = gPen.colour;
     const int32_t lo = int32_t(std::max<int64_t>(int64_t(L.b0) - L.w, L.mlo));
     const int32_t hi = int32_t(std::min<int64_t>(int64_t(L.b0) + L.w, L.mhi));
     const int32_t first = int32_t(L.first), last = int32_t(L.last);
     for (int32_t bk = lo; bk <= hi; ++bk) {
         const int32_t base = bk * L.minorStride + L.a0 * L.majorStride;
         if (!kXor && solid && L.majorStride == 1) {
-            std::memset(vram + base + first, gPlotColor, size_t(last - first + 1));
+            std::memset(vram + base + first, colour, size_t(last - first + 1));
             continue;
         }
         for (int32_t i = first; i <= last; ++i) {
             const int64_t step = L.swapped ? L.d - i : i;
-            if (solid || ((L.pattern >> (15 - int(step & 15))) & 1)) PutDot<kXor>(vram, base + i * L.majorStride);
+            if (solid || ((L.pattern >> (15 - int(step & 15))) & 1)) PutDot<kXor>(vram, base + i * L.majorStride, colour);
         }
     }
 }
 
 template <bool kXor>
 void WalkLine(LineWalk L) {
-    uint8_t* vram = gShapeVideo;
+    uint8_t* const vram = gPen.video;
+    const uint8_t colour = gPen.colour;
     const bool solid = L.pattern == 0xFFFF;
     if (L.twoM == 0) {
         WalkStraight<kXor>(L, solid);
@@ -133,7 +132,7 @@ void WalkLine(LineWalk L) {
             const int32_t along = int32_t(L.a0 + i) * L.majorStride;
             const int32_t lo = int32_t(std::max<int64_t>(b - L.w, L.mlo));
             const int32_t hi = int32_t(std::min<int64_t>(b + L.w, L.mhi));
-            for (int32_t bk = lo; bk <= hi; ++bk) PutDot<kXor>(vram, along + bk * L.minorStride);
+            for (int32_t bk = lo; bk <= hi; ++bk) PutDot<kXor>(vram, along + bk * L.minorStride, colour);
         }
         L.rem += L.twoM;
         if (L.rem >= L.twoD) { L.rem -= L.twoD; ++L.off; }
@@ -145,8 +144,8 @@ void WalkLine(LineWalk L) {
 // Lines are rasterised from their true end points whatever the clip, so a
 // clipped line sets exactly the pixels of the unclipped one that lie inside;
 // only the steps that can reach the window are visited.
-void StrokeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ClipRect& clip,
-                uint16_t pattern, bool thick) {
+void StrokeAnyLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ClipRect& clip,
+                   uint16_t pattern, bool thick) {
     if (clip.x1 > clip.x2 || clip.y1 > clip.y2) return;
     const int64_t adx = x2 > x1 ? int64_t(x2) - x1 : int64_t(x1) - x2;
     const int64_t ady = y2 > y1 ? int64_t(y2) - y1 : int64_t(y1) - y2;
@@ -189,7 +188,7 @@ void StrokeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ClipRect& 
     L.b0 = b0;
     L.pattern = pattern;
     L.w = thick ? 1 : 0;
-    if (gXor) WalkLine<true>(L);
+    if (gPen.xorMode) WalkLine<true>(L);
     else WalkLine<false>(L);
 }
 
@@ -201,8 +200,9 @@ void PatternLine(int32_t y, uint8_t* line) {
     const State& s = gState;
     const uint8_t bits = FillPatternRow(s.fillStyle, y & 7);
     for (int k = 0; k < 8; ++k) line[k] = ((bits >> (7 - k)) & 1) ? s.fillColor : s.bkColor;
-    for (int have = 8; have < kWidth; have *= 2)
-        std::memcpy(line + have, line, size_t(std::min(have, kWidth - have)));
+    uint64_t eight;
+    std::memcpy(&eight, line, 8);
+    for (int k = 8; k < kWidth; k += 8) std::memcpy(line + k, &eight, 8);
 }
 
 }  // namespace
@@ -555,7 +555,9 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         return;
     }
     if (s.fillStyle == SolidFill || s.fillStyle == EmptyFill) {
-        for (int32_t y = t; y <= b; ++y) FillSpan(y, l, r, clip);
+        uint8_t* vram = Video();
+        const uint8_t colour = s.fillStyle == SolidFill ? s.fillColor : s.bkColor;
+        for (int32_t y = t; y <= b; ++y) std::memset(vram + y * kWidth + l, colour, size_t(r - l + 1));
         return;
     }
     // The pattern's eight screen rows once, then plain copies.

@@ -111,10 +111,60 @@ ClipRect DrawClip();
 void BeginShape(bool xorMode);
 void PlotClipped(int32_t x, int32_t y, const ClipRect& clip);
 
+// The shape being drawn, as BeginShape set it: its video memory (looked up
+// once a shape rather than once a pixel), colour and mode.
+struct ShapePen {
+    uint8_t* video = nullptr;
+    uint8_t colour = 15;
+    bool xorMode = false;
+};
+extern ShapePen gPen;
+
 // A line in screen coordinates with the current style and thickness (or solid
-// and thin), plotted through PlotClipped.
-void StrokeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ClipRect& clip,
-                uint16_t pattern, bool thick);
+// and thin), as PlotClipped would plot it pixel by pixel.
+void StrokeAnyLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ClipRect& clip,
+                   uint16_t pattern, bool thick);
+
+// A thin solid line copied with both ends inside the window, so every step
+// is: the same steps as StrokeAnyLine's, with nothing to check on the way
+// (most strokes of text).
+inline void StrokeInsideLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t adx = x2 > x1 ? x2 - x1 : x1 - x2;
+    const int32_t ady = y2 > y1 ? y2 - y1 : y1 - y2;
+    int32_t a0, b0, b1, d, m, majorStride, minorStride;
+    if (adx >= ady) {   // along x, from the left end
+        if (x1 <= x2) { a0 = x1; b0 = y1; b1 = y2; } else { a0 = x2; b0 = y2; b1 = y1; }
+        d = adx; m = ady; majorStride = 1; minorStride = kWidth;
+    } else {            // along y, from the top end
+        if (y1 <= y2) { a0 = y1; b0 = x1; b1 = x2; } else { a0 = y2; b0 = x2; b1 = x1; }
+        d = ady; m = adx; majorStride = kWidth; minorStride = 1;
+    }
+    const int32_t minorStep = b1 >= b0 ? minorStride : -minorStride;
+    const int32_t twoD = 2 * (d > 0 ? d : 1), twoM = 2 * m;
+    int32_t at = a0 * majorStride + b0 * minorStride;
+    int32_t rem = d;   // the minor offset at step i is floor((2 i m + d) / 2d)
+    // Held here: a byte stored through the video pointer could be the pen's.
+    uint8_t* const video = gPen.video;
+    const uint8_t colour = gPen.colour;
+    for (int32_t i = 0; i <= d; ++i) {
+        video[at] = colour;
+        at += majorStride;
+        rem += twoM;
+        if (rem >= twoD) { rem -= twoD; at += minorStep; }
+    }
+}
+
+inline bool InsideClip(int32_t x, int32_t y, const ClipRect& clip) {
+    return x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2;
+}
+
+inline void StrokeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ClipRect& clip,
+                       uint16_t pattern, bool thick) {
+    if (!thick && pattern == 0xFFFF && !gPen.xorMode && InsideClip(x1, y1, clip) && InsideClip(x2, y2, clip))
+        StrokeInsideLine(x1, y1, x2, y2);
+    else
+        StrokeAnyLine(x1, y1, x2, y2, clip, pattern, thick);
+}
 
 // A horizontal run of the current fill pattern, screen coordinates, clipped.
 void FillSpan(int32_t y, int32_t xa, int32_t xb, const ClipRect& clip);
