@@ -206,7 +206,12 @@ void PieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16
 void FillPoly(uint16_t count, const PointType* points) {
     if (count == 0 || !points) return;
     const ClipRect clip = DrawClip();
-    std::vector<int32_t> xs(count), ys(count);
+    // The corners in screen coordinates; a small polygon's on the stack.
+    constexpr uint16_t kSmall = 16;
+    int32_t smallXs[kSmall], smallYs[kSmall];
+    std::vector<int32_t> bigXs(count > kSmall ? count : 0), bigYs(count > kSmall ? count : 0);
+    int32_t* const xs = count > kSmall ? bigXs.data() : smallXs;
+    int32_t* const ys = count > kSmall ? bigYs.data() : smallYs;
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     for (uint16_t i = 0; i < count; ++i) {
         xs[i] = ToScreenX(points[i].x);
@@ -219,7 +224,7 @@ void FillPoly(uint16_t count, const PointType* points) {
     const int32_t lastRow = bottom - 1;
     top = std::max(top, clip.y1);
     bottom = std::min(bottom, clip.y2);
-    if (UprightRectangle(count, xs.data(), ys.data())) {
+    if (UprightRectangle(count, xs, ys)) {
         // The rule gives every row but the last the span between the two
         // upright edges.
         const int32_t left = std::min(xs[0], xs[2]), right = std::max(xs[0], xs[2]);

@@ -79,8 +79,9 @@ void FlushPortJobs() {
 }
 
 void PrinterJobsOnPoll() {
+    const auto& ports = S().ports;
     for (int p = 0; p < 7; ++p)
-        if (S().ports[p].jobBytes) EndJob(p);
+        if (ports[p].jobBytes) EndJob(p);
 }
 
 namespace {
