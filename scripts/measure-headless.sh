@@ -9,8 +9,8 @@
 # session played by each chromapad-script (repeatable, unlike the times).
 # Both sides play this tree's session and benchmark source.
 # Usage: scripts/measure-headless.sh [--doc] [BUILD] [BASE] [ROUNDS]
-#   --doc  also puts the table into doc/performance.md, between its
-#          measure-headless markers, with the date and the machine's load
+#   --doc  also puts the table into doc/performance.md, between its headless
+#          markers, with the date and the machine's load
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DOC=""
@@ -88,4 +88,4 @@ if ib and it:
 print("\n".join(lines))
 PY
 cat "$WORK/table"
-if [ -n "$DOC" ]; then scripts/put-doc-table.py measure-headless "$DOC" <"$WORK/table"; fi
+if [ -n "$DOC" ]; then python3 scripts/performance-doc.py put headless "$DOC" <"$WORK/table"; fi

@@ -100,12 +100,8 @@ section_window() {
   fi
 }
 section_headless() {
-  if sh scripts/measure-headless.sh "$BUILD" "" "$ROUNDS" >"$WORK/headless.out" 2>&1; then
-    { echo "\`scripts/measure-headless.sh\` printed:"; echo; sed 's/^/    /' "$WORK/headless.out"; } |
-      $PY put headless "$DOC"
-  else
+  bash scripts/measure-headless.sh --doc "$BUILD" "" "$ROUNDS" >"$WORK/headless.out" 2>&1 ||
     $PY skip headless "$DOC" "scripts/measure-headless.sh failed: $(reason "$WORK/headless.out")"
-  fi
 }
 section_web() {
   local tool
