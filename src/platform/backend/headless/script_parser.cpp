@@ -51,11 +51,14 @@ std::vector<std::string> Tokens(const std::string& line, int lineNo) {
     return out;
 }
 
+// Step and key names are ASCII: compared without the locale's tolower.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
 bool Lower(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return i == a.size() && b[i] == 0;
 }
 
 std::optional<std::pair<uint8_t, uint8_t>> KeyCode(const std::string& k) {
@@ -362,7 +365,7 @@ Script ParseScript(std::string_view text) {
         Line line{sc, t, lineNo, "line " + std::to_string(lineNo) + ": "};
         const StepName* step = nullptr;
         for (const StepName& s : kSteps)
-            if (Lower(op, s.name)) step = &s;
+            if (Lower(op, s.name)) { step = &s; break; }
         if (!step) throw ParseError{line.where + "unknown step '" + op + "'"};
         if (step->setting && !sc.steps.empty())
             throw ParseError{line.where + "setting '" + op + "' after the first step"};
