@@ -72,7 +72,7 @@ int vectorBits = 256;
 struct VectorPaths {
     bool blocks = false;  // literals and C1h pairs 16 at a time (SSE2)
     bool mixed = false;   // the mixed blocks (SSSE3)
-    bool wide = false;    // the mixed blocks of the decoder 32 bytes at a time (AVX2)
+    bool wide = false;    // the mixed blocks with AVX2 (the decoder's 32 bytes at a time)
 };
 
 VectorPaths Paths() {
@@ -196,25 +196,20 @@ inline BlockBytes ClassifyBlock(uint64_t high, uint64_t equalC1, uint64_t equalC
 // The pixels of one group of eight bytes at bytes (values: what each byte
 // stands for, in lanes 0..7): its kept bytes packed together around its runs
 // of other lengths (bit k of longer: a count at byte k, its value after it).
-// Made without a branch for a group with one such run or none; the stores
-// reach 64 bytes past the pixels at most.
+// The stores reach 64 bytes past the pixels at most.
 __attribute__((target("ssse3,popcnt"))) inline uint8_t* DecodeGroup(const uint8_t* bytes, __m128i values,
                                                                      unsigned keep, unsigned longer, uint8_t* out) {
-    const unsigned first = longer & (0u - longer);
-    const unsigned before = (first - 1) & 0xFFu;  // all eight without a run
-    out += Pack8(values, keep & before, out);
-    const unsigned at = unsigned(__builtin_ctz(first | 0x80u));  // a byte of the group's end without one
-    const int32_t n = bytes[at] & 0x3F & -int32_t(longer != 0);
-    PutRunInRow(out, bytes[at + 1], n);
-    out += n;
-    unsigned rest = keep & ~before;
-    for (unsigned more = longer & (longer - 1); more; more &= more - 1) {  // seldom a second run
+    // Most groups of a photograph have no such run: the branch costs less
+    // than splitting every group around a run it may not have.
+    if (longer == 0) return out + Pack8(values, keep, out);
+    unsigned rest = keep;
+    for (unsigned more = longer; more; more &= more - 1) {
         const unsigned next = more & (0u - more);
         out += Pack8(values, rest & (next - 1), out);
         const unsigned k = unsigned(__builtin_ctz(next));
-        const int32_t m = bytes[k] & 0x3F;
-        PutRunInRow(out, bytes[k + 1], m);
-        out += m;
+        const int32_t n = bytes[k] & 0x3F;
+        PutRunInRow(out, bytes[k + 1], n);
+        out += n;
         rest &= ~(next - 1);
     }
     return out + Pack8(values, rest, out);
@@ -517,7 +512,7 @@ inline int32_t EncodeBlocks(const uint8_t* src, int32_t i, int32_t bytesPerLine,
 // where forced says so), and one shuffle per eight of these pairs packs
 // what is kept. Only the lanes of valid are pixels. The run open at the
 // block's end is its length, 0 if none; the stores reach 40 bytes past out.
-__attribute__((target("ssse3,popcnt"))) inline int32_t EncodeBlock(__m128i a, __m128i following, int32_t open,
+__attribute__((target("ssse3,popcnt"), always_inline)) inline int32_t EncodeBlock(__m128i a, __m128i following, int32_t open,
                                                                     __m128i valid, __m128i forced, uint8_t*& out,
                                                                     int32_t& pairs) {
     const __m128i top = _mm_set1_epi8(char(0xC0));
@@ -544,17 +539,19 @@ __attribute__((target("ssse3,popcnt"))) inline int32_t EncodeBlock(__m128i a, __
     out += Pack(_mm_unpacklo_epi8(counts, a), unsigned(_mm_movemask_epi8(_mm_unpacklo_epi8(withCount, last))), out);
     out += Pack(_mm_unpackhi_epi8(counts, a), unsigned(_mm_movemask_epi8(_mm_unpackhi_epi8(withCount, last))), out);
     pairs += __builtin_popcount(unsigned(_mm_movemask_epi8(withCount)));
-    return (_mm_movemask_epi8(equalNext) & 0x8000) ? _mm_extract_epi16(length, 7) >> 8 : 0;
+    return (_mm_extract_epi16(length, 7) >> 8) & -(_mm_movemask_epi8(equalNext) >> 15);
 }
 
-// The mixed rows 16 pixels a block (EncodeBlock) from i, a run's first
-// pixel, to the row's end; the last pixels through a copy with room behind
-// them. Stops at a run that reaches 48 pixels, which the caller splits at
-// 63; the first pixel not written.
-__attribute__((target("ssse3,popcnt"))) int32_t EncodeMixed(const uint8_t* src, int32_t i, int32_t bytesPerLine,
-                                                             uint8_t*& out, int32_t& pairs, bool lastRow) {
+// The mixed rows 16 pixels a block (EncodeBlock) from i to the row's end, the
+// run at i open for open pixels before it; the last pixels through a copy
+// with room behind them. Stops at a run that reaches 48 pixels, which the
+// caller splits at 63; the first pixel not written.
+__attribute__((target("ssse3,popcnt"), always_inline)) inline int32_t EncodeMixed(
+    const uint8_t* src, int32_t i, int32_t open, int32_t bytesPerLine, uint8_t*& rowOut, int32_t& rowPairs,
+    bool lastRow) {
+    uint8_t* out = rowOut;  // in registers while the blocks run
+    int32_t pairs = 0;
     const __m128i all = _mm_set1_epi8(-1), none = _mm_setzero_si128();
-    int32_t open = 0;  // pixels before i of the run that goes on at i
     // The stores stay within two bytes a pixel from the row's start.
     while (i + 20 <= bytesPerLine && open < 48) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -583,7 +580,74 @@ __attribute__((target("ssse3,popcnt"))) int32_t EncodeMixed(const uint8_t* src, 
         i += left;
         if (rowEnd) open = 0;  // the copies after the row's last pixel are no run of it
     }
+    rowOut = out;
+    rowPairs += pairs;
     return i - open;
+}
+
+__attribute__((target("ssse3,popcnt"))) int32_t EncodeMixedSsse3(const uint8_t* src, int32_t i, int32_t bytesPerLine,
+                                                                  uint8_t*& out, int32_t& pairs, bool lastRow) {
+    return EncodeMixed(src, i, 0, bytesPerLine, out, pairs, lastRow);
+}
+
+// Lanes of v one place up by k (1 to 16) across the two halves, zeros in.
+template <int kShift>
+__attribute__((target("avx2"), always_inline)) inline __m256i LanesUp(__m256i v) {
+    const __m256i below = _mm256_permute2x128_si256(v, v, 0x08);  // the low half moved up, zeros under it
+    if constexpr (kShift == 16) {
+        return below;
+    } else {
+        return _mm256_alignr_epi8(v, below, 16 - kShift);
+    }
+}
+
+// EncodeBlock's work on 32 pixels, where the processor has AVX2, then the
+// 16-pixel blocks and the row's end as there.
+__attribute__((target("avx2,bmi,popcnt"))) int32_t EncodeMixedAvx2(const uint8_t* src, int32_t i, int32_t bytesPerLine,
+                                                                   uint8_t*& rowOut, int32_t& rowPairs, bool lastRow) {
+    const __m256i top = _mm256_set1_epi8(char(0xC0));
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i place = _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
+    uint8_t* out = rowOut;
+    int32_t pairs = 0, open = 0;
+    // The stores reach 72 bytes past the output of the pixels before the
+    // block: within two bytes a pixel from the row's start.
+    while (i + 36 <= bytesPerLine && open < 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i equalNext = _mm256_cmpeq_epi8(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 1)));
+        __m256i joined = LanesUp<1>(equalNext);
+        __m256i length = one;
+        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<1>(length), joined));
+        joined = _mm256_and_si256(joined, LanesUp<1>(joined));
+        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<2>(length), joined));
+        joined = _mm256_and_si256(joined, LanesUp<2>(joined));
+        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<4>(length), joined));
+        joined = _mm256_and_si256(joined, LanesUp<4>(joined));
+        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<8>(length), joined));
+        joined = _mm256_and_si256(joined, LanesUp<8>(joined));
+        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<16>(length), joined));
+        length = _mm256_add_epi8(length,
+                                 _mm256_and_si256(_mm256_cmpeq_epi8(length, place), _mm256_set1_epi8(char(open))));
+        const __m256i last = _mm256_andnot_si256(equalNext, _mm256_set1_epi8(-1));
+        const __m256i withCount = _mm256_and_si256(
+            last, _mm256_or_si256(_mm256_cmpgt_epi8(length, one), _mm256_cmpeq_epi8(_mm256_and_si256(a, top), top)));
+        const __m256i counts = _mm256_or_si256(length, top);
+        // Within each half: pairs of pixels 0-7 and 16-23, then 8-15 and 24-31.
+        const __m256i low = _mm256_unpacklo_epi8(counts, a), high = _mm256_unpackhi_epi8(counts, a);
+        const uint32_t keepLow = uint32_t(_mm256_movemask_epi8(_mm256_unpacklo_epi8(withCount, last)));
+        const uint32_t keepHigh = uint32_t(_mm256_movemask_epi8(_mm256_unpackhi_epi8(withCount, last)));
+        out += Pack(_mm256_castsi256_si128(low), keepLow & 0xFFFFu, out);
+        out += Pack(_mm256_castsi256_si128(high), keepHigh & 0xFFFFu, out);
+        out += Pack(_mm256_extracti128_si256(low, 1), keepLow >> 16, out);
+        out += Pack(_mm256_extracti128_si256(high, 1), keepHigh >> 16, out);
+        pairs += __builtin_popcount(uint32_t(_mm256_movemask_epi8(withCount)));
+        open = (_mm256_extract_epi8(length, 31) & 0xFF) & -int32_t(uint32_t(_mm256_movemask_epi8(equalNext)) >> 31);
+        i += 32;
+    }
+    rowOut = out;
+    rowPairs += pairs;
+    return EncodeMixed(src, i, open, bytesPerLine, rowOut, rowPairs, lastRow);
 }
 
 #endif
@@ -628,7 +692,8 @@ uint8_t* Mode8EncodeRow(Mode8Encoder& e, const uint8_t* src, int32_t bytesPerLin
 #if defined(PCX_SSSE3)
         if (paths.mixed && e.blocks == Mode8Blocks::kMixed) {
             const int32_t before = i;
-            i = EncodeMixed(src, i, bytesPerLine, out, pairs, lastRow);
+            i = paths.wide ? EncodeMixedAvx2(src, i, bytesPerLine, out, pairs, lastRow)
+                           : EncodeMixedSsse3(src, i, bytesPerLine, out, pairs, lastRow);
             if (i != before) continue;
         }
 #endif
