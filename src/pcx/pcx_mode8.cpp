@@ -75,7 +75,7 @@ struct VectorPaths {
     bool wide = false;    // the mixed blocks with AVX2 (the decoder's 32 bytes at a time)
 };
 
-VectorPaths Paths() {
+VectorPaths Choose() {
     VectorPaths p;
 #if defined(__SSE2__)
     p.blocks = vectorBits >= 128;
@@ -87,6 +87,17 @@ VectorPaths Paths() {
     p.wide = vectorBits >= 256 && avx2;
 #endif
     return p;
+}
+
+int chosenFor = -1;  // the setting chosen was chosen for
+VectorPaths chosen;
+
+VectorPaths Paths() {
+    if (chosenFor != vectorBits) {
+        chosen = Choose();
+        chosenFor = vectorBits;
+    }
+    return chosen;
 }
 
 // n (0..63) copies of v at dst; the stores may reach up to 64 bytes past dst.
@@ -528,6 +539,11 @@ __attribute__((target("ssse3,popcnt"), always_inline)) inline int32_t EncodeBloc
     length = _mm_add_epi8(length, _mm_and_si128(_mm_slli_si128(length, 4), joined));
     joined = _mm_and_si128(joined, _mm_slli_si128(joined, 4));
     length = _mm_add_epi8(length, _mm_and_si128(_mm_slli_si128(length, 8), joined));
+    // The run open at the block's end, from the lengths before the pixels of
+    // the run open at its start are added: the next block need not wait for
+    // those additions.
+    const int32_t lastLength = _mm_extract_epi16(length, 7) >> 8;
+    const int32_t openAtEnd = (lastLength + (lastLength == 16 ? open : 0)) & -(_mm_movemask_epi8(equalNext) >> 15);
     // The lanes of the run that began before the block: their length so far
     // is their place, and the pixels before are added.
     length = _mm_add_epi8(length, _mm_and_si128(_mm_cmpeq_epi8(length, place), _mm_set1_epi8(char(open))));
@@ -539,7 +555,7 @@ __attribute__((target("ssse3,popcnt"), always_inline)) inline int32_t EncodeBloc
     out += Pack(_mm_unpacklo_epi8(counts, a), unsigned(_mm_movemask_epi8(_mm_unpacklo_epi8(withCount, last))), out);
     out += Pack(_mm_unpackhi_epi8(counts, a), unsigned(_mm_movemask_epi8(_mm_unpackhi_epi8(withCount, last))), out);
     pairs += __builtin_popcount(unsigned(_mm_movemask_epi8(withCount)));
-    return (_mm_extract_epi16(length, 7) >> 8) & -(_mm_movemask_epi8(equalNext) >> 15);
+    return openAtEnd;
 }
 
 // The mixed rows 16 pixels a block (EncodeBlock) from i to the row's end, the
@@ -564,17 +580,27 @@ __attribute__((target("ssse3,popcnt"), always_inline)) inline int32_t EncodeMixe
         // that its run ends with the row, and the output to a copy too.
         const int32_t left = std::min(bytesPerLine - i, 16);
         const bool rowEnd = i + left == bytesPerLine;
-        uint8_t pixels[33], written[48];
-        std::memset(pixels, uint8_t(~src[bytesPerLine - 1]), sizeof pixels);
-        std::memcpy(pixels, src + i, size_t(std::min(bytesPerLine - i, 17)));
+        const __m128i unlike = _mm_set1_epi8(char(~src[bytesPerLine - 1]));
+        __m128i a, following;
+        if (left == 16 && rowEnd) {  // a row's last 16 pixels: no copy needed
+            a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            following = _mm_alignr_epi8(unlike, a, 1);
+        } else {
+            uint8_t pixels[33];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), unlike);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 16), unlike);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 17), unlike);
+            std::memcpy(pixels, src + i, size_t(std::min(bytesPerLine - i, 17)));
+            a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+            following = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 1));
+        }
         const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         const __m128i valid = _mm_cmplt_epi8(lanes, _mm_set1_epi8(char(left)));
         // The picture's very last run is a count and a value whatever it is.
         const __m128i forced = lastRow && rowEnd ? _mm_cmpeq_epi8(lanes, _mm_set1_epi8(char(left - 1))) : none;
+        uint8_t written[48];
         uint8_t* end = written;
-        open = EncodeBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 1)), open, valid, forced, end,
-                           pairs);
+        open = EncodeBlock(a, following, open, valid, forced, end, pairs);
         std::memcpy(out, written, size_t(end - written));
         out += end - written;
         i += left;
@@ -590,64 +616,10 @@ __attribute__((target("ssse3,popcnt"))) int32_t EncodeMixedSsse3(const uint8_t* 
     return EncodeMixed(src, i, 0, bytesPerLine, out, pairs, lastRow);
 }
 
-// Lanes of v one place up by k (1 to 16) across the two halves, zeros in.
-template <int kShift>
-__attribute__((target("avx2"), always_inline)) inline __m256i LanesUp(__m256i v) {
-    const __m256i below = _mm256_permute2x128_si256(v, v, 0x08);  // the low half moved up, zeros under it
-    if constexpr (kShift == 16) {
-        return below;
-    } else {
-        return _mm256_alignr_epi8(v, below, 16 - kShift);
-    }
-}
-
-// EncodeBlock's work on 32 pixels, where the processor has AVX2, then the
-// 16-pixel blocks and the row's end as there.
+// The same instructions in their three-operand form, where the processor has AVX2.
 __attribute__((target("avx2,bmi,popcnt"))) int32_t EncodeMixedAvx2(const uint8_t* src, int32_t i, int32_t bytesPerLine,
-                                                                   uint8_t*& rowOut, int32_t& rowPairs, bool lastRow) {
-    const __m256i top = _mm256_set1_epi8(char(0xC0));
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i place = _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
-    uint8_t* out = rowOut;
-    int32_t pairs = 0, open = 0;
-    // The stores reach 72 bytes past the output of the pixels before the
-    // block: within two bytes a pixel from the row's start.
-    while (i + 36 <= bytesPerLine && open < 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i equalNext = _mm256_cmpeq_epi8(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 1)));
-        __m256i joined = LanesUp<1>(equalNext);
-        __m256i length = one;
-        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<1>(length), joined));
-        joined = _mm256_and_si256(joined, LanesUp<1>(joined));
-        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<2>(length), joined));
-        joined = _mm256_and_si256(joined, LanesUp<2>(joined));
-        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<4>(length), joined));
-        joined = _mm256_and_si256(joined, LanesUp<4>(joined));
-        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<8>(length), joined));
-        joined = _mm256_and_si256(joined, LanesUp<8>(joined));
-        length = _mm256_add_epi8(length, _mm256_and_si256(LanesUp<16>(length), joined));
-        length = _mm256_add_epi8(length,
-                                 _mm256_and_si256(_mm256_cmpeq_epi8(length, place), _mm256_set1_epi8(char(open))));
-        const __m256i last = _mm256_andnot_si256(equalNext, _mm256_set1_epi8(-1));
-        const __m256i withCount = _mm256_and_si256(
-            last, _mm256_or_si256(_mm256_cmpgt_epi8(length, one), _mm256_cmpeq_epi8(_mm256_and_si256(a, top), top)));
-        const __m256i counts = _mm256_or_si256(length, top);
-        // Within each half: pairs of pixels 0-7 and 16-23, then 8-15 and 24-31.
-        const __m256i low = _mm256_unpacklo_epi8(counts, a), high = _mm256_unpackhi_epi8(counts, a);
-        const uint32_t keepLow = uint32_t(_mm256_movemask_epi8(_mm256_unpacklo_epi8(withCount, last)));
-        const uint32_t keepHigh = uint32_t(_mm256_movemask_epi8(_mm256_unpackhi_epi8(withCount, last)));
-        out += Pack(_mm256_castsi256_si128(low), keepLow & 0xFFFFu, out);
-        out += Pack(_mm256_castsi256_si128(high), keepHigh & 0xFFFFu, out);
-        out += Pack(_mm256_extracti128_si256(low, 1), keepLow >> 16, out);
-        out += Pack(_mm256_extracti128_si256(high, 1), keepHigh >> 16, out);
-        pairs += __builtin_popcount(uint32_t(_mm256_movemask_epi8(withCount)));
-        open = (_mm256_extract_epi8(length, 31) & 0xFF) & -int32_t(uint32_t(_mm256_movemask_epi8(equalNext)) >> 31);
-        i += 32;
-    }
-    rowOut = out;
-    rowPairs += pairs;
-    return EncodeMixed(src, i, open, bytesPerLine, rowOut, rowPairs, lastRow);
+                                                                   uint8_t*& out, int32_t& pairs, bool lastRow) {
+    return EncodeMixed(src, i, 0, bytesPerLine, out, pairs, lastRow);
 }
 
 #endif

@@ -2,13 +2,18 @@
 // read through the codec's in-memory entries (the file entries are these with
 // the DOS calls around them; a test holds the two to the same result on the
 // kept corpus). The canvas and the video memory behind it are checked for
-// writes outside the picture's place.
+// writes outside the picture's place. The input also picks the vector paths
+// the coder may take, and an area of the screen it left, which is saved and
+// read back: the same pixels again.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
 #include "pcx/pcx_codec.h"
+#include "pcx/pcx_mode8.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/wrap16.h"
@@ -48,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int16_t x = size > 2 ? machine::Wrap16(int8_t(data[size - 1]) * 3) : 0;
     const int16_t y = size > 2 ? machine::Wrap16(int8_t(data[size - 2]) * 2) : 0;
     const uint32_t length = uint32_t(size);
+    static const int kVectorBits[] = {256, 128, 0};
+    pcx::Mode8VectorBits(kVectorBits[size > 3 ? data[size - 3] % 3 : 0]);
     const int16_t status = pcx::PcxDisplayBytes(data, length, x, y, 0);
     if (status > 0) std::abort();
     if (!Untouched(video, 64000, 65536)) std::abort();  // written past the canvas
@@ -66,6 +73,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
     } else if (!Untouched(video, 0, 64000)) {
         std::abort();  // no header, no pixels
+    }
+
+    if (size > 8) {
+        // The screen as the picture left it, an area of it saved and read back.
+        static std::vector<uint8_t> screen(64000), file(pcx::kPcxLargestFile);
+        std::memcpy(screen.data(), video, 64000);
+        const int16_t x1 = int16_t(data[size - 4] * 320 / 256), y1 = int16_t(data[size - 5] * 200 / 256);
+        const int16_t x2 = int16_t(std::min(319, x1 + data[size - 6] * 2)), y2 = int16_t(std::min(199, y1 + data[size - 7]));
+        uint32_t saved = 0;
+        if (pcx::PcxSaveBytes(file.data(), uint32_t(file.size()), saved, x1, y1, x2, y2, 0) != pcx::kPcxOk) std::abort();
+        std::memset(video, kUntouched, 65536);
+        if (pcx::PcxDisplayBytes(file.data(), saved, x1, y1, 0) != pcx::kPcxOk) std::abort();
+        for (int32_t row = y1; row <= y2; ++row)
+            if (std::memcmp(video + row * 320 + x1, screen.data() + row * 320 + x1, size_t(x2 - x1 + 1)) != 0)
+                std::abort();
     }
 
     pcx::PackedPalette palette;
