@@ -45,8 +45,12 @@ trap cleanup EXIT
 
 wanted() { case ",$ONLY," in *,"$1",*) return 0 ;; *) return 1 ;; esac; }
 say() { echo "performance-doc: $*" >&2; }
-# The last line a failed step wrote, for the section's "not measured" line.
-reason() { tail -n 1 "$1" | tr -d '`' | cut -c1-200; }
+# A failed step's output ends on stderr, and its last line (not make's own
+# summary) goes into the section's "not measured" line.
+reason() {
+  tail -n 20 "$1" | sed 's/^/    /' >&2
+  grep -v -E '^make(\[[0-9]+\])?: \*\*\*|^[[:space:]]*$' "$1" | tail -n 1 | tr -d '`' | cut -c1-200
+}
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 STARTED=$(date -u '+%Y-%m-%d %H:%M')

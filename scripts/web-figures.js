@@ -136,7 +136,11 @@ proc.wait()
 `;
 
 async function windowFigures() {
-  const display = ':' + (90 + Math.floor(Math.random() * 9));
+  // A display no one else's Xvfb holds (neither its socket nor its lock file there).
+  const free = [...Array(9).keys()].map((i) => 90 + i)
+    .filter((n) => !fs.existsSync('/tmp/.X11-unix/X' + n) && !fs.existsSync('/tmp/.X' + n + '-lock'));
+  if (free.length === 0) throw new Error('no free X display from :90 to :98');
+  const display = ':' + free[Math.floor(Math.random() * free.length)];
   const xvfb = spawn('Xvfb', [display, '-screen', '0', '1280x1024x24', '-br', '-nolisten', 'tcp'], { stdio: 'ignore' });
   await web.sleep(1000);
   const env = { ...process.env, DISPLAY: display };
