@@ -67,8 +67,8 @@ inline void PutOne(Mode8Decoder& d, uint8_t v) {
 int vectorBits = 256;
 
 // The paths this processor and the setting allow: 0 the plain loops, 128
-// the 16-byte blocks (the mixed ones with SSSE3), 256 the mixed ones 32
-// bytes a block with AVX2.
+// the 16-byte blocks (the mixed ones with SSSE3), 256 the mixed ones with
+// AVX2 (the decoder's 32 bytes a block).
 struct VectorPaths {
     bool blocks = false;  // literals and C1h pairs 16 at a time (SSE2)
     bool mixed = false;   // the mixed blocks (SSSE3)
@@ -89,7 +89,7 @@ VectorPaths Choose() {
     return p;
 }
 
-int chosenFor = -1;  // the setting chosen was chosen for
+int chosenFor = -1;  // the setting that chosen was made for
 VectorPaths chosen;
 
 VectorPaths Paths() {
