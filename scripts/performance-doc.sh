@@ -31,6 +31,12 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
+for s in ${ONLY//,/ }; do
+  case "$s" in
+    benchmarks | codec | files | window | headless | web) ;;
+    *) echo "performance-doc: no section '$s' (benchmarks, codec, files, window, headless, web)" >&2; exit 2 ;;
+  esac
+done
 BUILD="${1:-build}"
 JOBS="${JOBS:-$(nproc)}"
 DOC=doc/performance.md
