@@ -780,18 +780,19 @@ constexpr int kVectorBits[] = {256, 128, 0};
 // The writer puts out exactly the model's bytes, whichever path each row takes.
 TEST_F(PcxCodec, WriterBytesMatchThePlainModel) {
     Bytes file(kPcxLargestFile);
-    for (int bits : kVectorBits)
-    for (const auto& [name, pixels] : VariedPictures()) {
-        SCOPED_TRACE(testing::Message() << "vectors of " << bits << " bits");
-        Mode8VectorBits(bits);
-        std::memcpy(Video(), pixels.data(), 64000);
-        for (Area a : kAreas) {
-            uint32_t size = 0;
-            ASSERT_EQ(PcxSaveBytes(file.data(), uint32_t(file.size()), size, a.x1, a.y1, a.x2, a.y2, 0), 0);
-            const Bytes model = ModelPixelData(pixels.data(), a.x1, a.y1, a.x2, a.y2);
-            ASSERT_EQ(size, kData + model.size() + kPcxTrailerSize) << name << " " << a.x1 << "," << a.y1;
-            ASSERT_TRUE(Bytes(file.begin() + kData, file.begin() + kData + model.size()) == model)
-                << name << " " << a.x1 << "," << a.y1 << " - " << a.x2 << "," << a.y2;
+    for (int bits : kVectorBits) {
+        for (const auto& [name, pixels] : VariedPictures()) {
+            SCOPED_TRACE(testing::Message() << "vectors of " << bits << " bits");
+            Mode8VectorBits(bits);
+            std::memcpy(Video(), pixels.data(), 64000);
+            for (Area a : kAreas) {
+                uint32_t size = 0;
+                ASSERT_EQ(PcxSaveBytes(file.data(), uint32_t(file.size()), size, a.x1, a.y1, a.x2, a.y2, 0), 0);
+                const Bytes model = ModelPixelData(pixels.data(), a.x1, a.y1, a.x2, a.y2);
+                ASSERT_EQ(size, kData + model.size() + kPcxTrailerSize) << name << " " << a.x1 << "," << a.y1;
+                ASSERT_TRUE(Bytes(file.begin() + kData, file.begin() + kData + model.size()) == model)
+                    << name << " " << a.x1 << "," << a.y1 << " - " << a.x2 << "," << a.y2;
+            }
         }
     }
 }
@@ -837,24 +838,26 @@ TEST_F(PcxCodec, ReaderPixelsMatchThePlainModel) {
     struct Place { int16_t x, y; };
     const Place places[] = {{0, 0}, {-7, -3}, {5, 2}, {300, 190}, {-319, 0}, {17, -150}, {319, 199}};
     Bytes want(65536);
-    for (int bits : kVectorBits)
-    for (const auto& [name, pixels] : VariedPictures()) {
-        SCOPED_TRACE(testing::Message() << "vectors of " << bits << " bits");
-        Mode8VectorBits(bits);
-        for (Area a : kAreas) {
-            std::memcpy(Video(), pixels.data(), 64000);
-            uint32_t size = 0;
-            ASSERT_EQ(PcxSaveBytes(file.data(), uint32_t(file.size()), size, a.x1, a.y1, a.x2, a.y2, 0), 0);
-            const Bytes whole(file.begin(), file.begin() + size);
-            for (Place p : places) {
-                for (const Bytes& f : {whole, Bytes(whole.begin(), whole.begin() + kData + rng() % (size - kData))}) {
-                    std::memset(Video(), kUntouched, 65536);
-                    std::memset(want.data(), kUntouched, 65536);
-                    ModelDecode(f, p.x, p.y, want.data());
-                    ASSERT_EQ(PcxDisplayBytes(f.data(), uint32_t(f.size()), p.x, p.y, 0), 0);
-                    ASSERT_TRUE(Bytes(Video(), Video() + 65536) == want)
-                        << name << " area " << a.x1 << "," << a.y1 << " at " << p.x << "," << p.y << ", "
-                        << f.size() << " of " << size << " bytes";
+    for (int bits : kVectorBits) {
+        for (const auto& [name, pixels] : VariedPictures()) {
+            SCOPED_TRACE(testing::Message() << "vectors of " << bits << " bits");
+            Mode8VectorBits(bits);
+            for (Area a : kAreas) {
+                std::memcpy(Video(), pixels.data(), 64000);
+                uint32_t size = 0;
+                ASSERT_EQ(PcxSaveBytes(file.data(), uint32_t(file.size()), size, a.x1, a.y1, a.x2, a.y2, 0), 0);
+                const Bytes whole(file.begin(), file.begin() + size);
+                for (Place p : places) {
+                    const Bytes cut(whole.begin(), whole.begin() + kData + rng() % (size - kData));
+                    for (const Bytes& f : {whole, cut}) {
+                        std::memset(Video(), kUntouched, 65536);
+                        std::memset(want.data(), kUntouched, 65536);
+                        ModelDecode(f, p.x, p.y, want.data());
+                        ASSERT_EQ(PcxDisplayBytes(f.data(), uint32_t(f.size()), p.x, p.y, 0), 0);
+                        ASSERT_TRUE(Bytes(Video(), Video() + 65536) == want)
+                            << name << " area " << a.x1 << "," << a.y1 << " at " << p.x << "," << p.y << ", "
+                            << f.size() << " of " << size << " bytes";
+                    }
                 }
             }
         }
