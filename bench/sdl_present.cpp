@@ -1,6 +1,7 @@
 // CPU per presented frame of the SDL back end: the picture (mode 13h through
 // the DAC, the pointer over it) or the text screen, scaled into a 960 x 720
-// window and handed to the display; and the pointer's two cells alone. Needs a display (Xvfb is enough):
+// window and handed to the display; and the pointer's two cells and the text cursor's cell alone,
+// each sent SDL's way and the window's own. Needs a display (Xvfb is enough):
 //   Xvfb :99 & DISPLAY=:99 build/bench_sdl_present
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/backend/sdl/presenter.h"
+#include "platform/backend/sdl/x11_put.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/screen.h"
@@ -69,11 +71,23 @@ void BM_PresentPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentPicture)->Arg(960)->Arg(1440)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Small updates go out the window's way (argument 1: the pixels sent with
+// the request, no wait) or SDL's (0: its shared image and a round trip), both
+// in one run.
+struct SmallUpdates {
+    SmallUpdates(benchmark::State& state, SDL_Window* window) {
+        const bool put = state.range(0) != 0 && sdl::OpenX11Put(window);
+        state.SetLabel(put ? "sent without a wait" : "SDL's update");
+    }
+    ~SmallUpdates() { sdl::CloseX11Put(); }
+};
+
 // The mouse moving over an unchanged picture: only the pointer's old and new
 // cells are drawn and handed on.
 void BM_MovePointer(benchmark::State& state) {
     Window w(960, 720);
     if (!Start(state, w, 0x13)) return;
+    SmallUpdates updates(state, w.window);
     uint8_t* video = machine::Segment(machine::kVideoSegment);
     for (int i = 0; i < 64000; ++i) video[i] = uint8_t(i % 320 + i / 320);
     machine::Registers regs;
@@ -90,7 +104,7 @@ void BM_MovePointer(benchmark::State& state) {
         presenter.Present(false, false, 1, 1, false);
     }
 }
-BENCHMARK(BM_MovePointer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MovePointer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PresentText(benchmark::State& state) {
     Window w(960, 720);
@@ -104,12 +118,13 @@ BENCHMARK(BM_PresentText)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BlinkCursor(benchmark::State& state) {
     Window w(960, 720);
     if (!Start(state, w, 0x03)) return;
+    SmallUpdates updates(state, w.window);
     sdl::Presenter presenter(w.window, w.font);
     presenter.Present(true, true, 13, 22);
     bool on = false;
     for (auto _ : state) presenter.PresentCursor(on = !on);
 }
-BENCHMARK(BM_BlinkCursor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BlinkCursor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

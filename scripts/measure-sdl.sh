@@ -3,22 +3,34 @@
 # at its title screen, at the menu bar, in an open pull-down and in an entry
 # line, and while the mouse moves about 95 times a second across its window at
 # the menu bar (the CPU per presented frame is bench/sdl_present.cpp). With
-# OTHER set to another program's command line, that program is measured in the
-# same rounds, waiting and with the mouse moving across its own window.
+# BASE set to another build of chromapad (an older commit, say), that build is
+# measured in the same rounds, the two taking turns to go first. With OTHER set
+# to another program's command line, that program is measured in the same
+# rounds, waiting and with the mouse moving across its own window.
 #
-# Every figure is the scheduler's own count summed over all of a process's
+# Every CPU figure is the scheduler's own count summed over all of a process's
 # threads (/proc/PID/task/*/schedstat), as a share of one core over the
-# measured wall time. The rounds interleave the two programs; each figure is
-# printed as min / median / max over the rounds.
+# measured wall time; wakes are its context switches a second (every thread,
+# voluntary and not). Each figure is printed as min / median / max over the
+# rounds.
 #
-# Usage: scripts/measure-sdl.sh [path/to/chromapad] [seconds] [rounds]
+# Usage: scripts/measure-sdl.sh [--doc] [path/to/chromapad] [seconds] [rounds]
+#        BASE=../old/build/chromapad scripts/measure-sdl.sh build/chromapad 4 3
 #        OTHER=mtpaint scripts/measure-sdl.sh build/chromapad 5 3
+#   --doc  also puts the table into doc/performance.md, between its
+#          measure-sdl markers, with the date and the machine's load
 set -eu
+cd "$(dirname "$0")/.."
+DOC=
+if [ "${1:-}" = "--doc" ]; then DOC=$(pwd)/doc/performance.md; shift; fi
 BIN=$(realpath "${1:-build/chromapad}")
 SECS=${2:-5}
 ROUNDS=${3:-3}
+BASEBIN=
+[ -n "${BASE:-}" ] && BASEBIN=$(realpath "$BASE")
 command -v Xvfb >/dev/null || { echo "measure-sdl: Xvfb is not installed" >&2; exit 1; }
 command -v xdotool >/dev/null || { echo "measure-sdl: xdotool is not installed" >&2; exit 1; }
+[ -x "$BIN" ] || { echo "measure-sdl: $BIN is not built" >&2; exit 1; }
 D=90
 while [ -e /tmp/.X11-unix/X$D ] || [ -e /tmp/.X$D-lock ]; do D=$((D + 1)); done
 WORK=$(mktemp -d)
@@ -41,19 +53,20 @@ for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
   sleep 0.2
 done
 
-# CPU time of every thread of a process, in nanoseconds.
+# CPU time of every thread of a process, in nanoseconds; its context switches.
 cputime() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches:/ { s += $2 } END { printf "%d\n", s }'; }
 now() { date +%s.%N; }
-# record LABEL CPU1 CPU2 T1 T2: one figure, percent of one core.
+# record LABEL CPU1 CPU2 T1 T2 SW1 SW2: one figure, percent of one core, and wakes a second.
 record() {
-  echo "$2 $3 $4 $5" | awk -v what="$1" '{ printf "%s\t%.3f\n", what, 100 * ($2 - $1) / 1e9 / ($4 - $3) }' >>"$RESULTS"
+  echo "$2 $3 $4 $5 $6 $7" | awk -v what="$1" '{ t = $4 - $3; printf "%s\t%.3f\t%.1f\n", what, 100 * ($2 - $1) / 1e9 / t, ($6 - $5) / t }' >>"$RESULTS"
 }
 # idle LABEL PID: the process left alone for SECS seconds.
 idle() {
-  c1=$(cputime "$2"); t1=$(now)
+  c1=$(cputime "$2"); s1=$(switches "$2"); t1=$(now)
   sleep "$SECS"
-  c2=$(cputime "$2"); t2=$(now)
-  record "$1" "$c1" "$c2" "$t1" "$t2"
+  c2=$(cputime "$2"); s2=$(switches "$2"); t2=$(now)
+  record "$1" "$c1" "$c2" "$t1" "$t2" "$s1" "$s2"
 }
 # moves LABEL PID WINDOW: about 95 moves a second for SECS seconds, every one
 # inside the window (one xdotool run, so the moves are not slowed by
@@ -68,10 +81,10 @@ moves() {
       printf " mousemove --window %s %d %d sleep 0.0105", win, x, y;
     }
     printf "\n" }')
-  c1=$(cputime "$2"); t1=$(now)
+  c1=$(cputime "$2"); s1=$(switches "$2"); t1=$(now)
   sh -c "$CMD"
-  c2=$(cputime "$2"); t2=$(now)
-  record "$1" "$c1" "$c2" "$t1" "$t2"
+  c2=$(cputime "$2"); s2=$(switches "$2"); t2=$(now)
+  record "$1" "$c1" "$c2" "$t1" "$t2" "$s1" "$s2"
 }
 keys() { # WINDOW KEY...
   w=$1; shift
@@ -79,12 +92,28 @@ keys() { # WINDOW KEY...
   for k in "$@"; do xdotool key --window "$w" "$k"; sleep 0.3; done
 }
 
-start_chromapad() {
-  (cd "$WORK" && exec "$BIN") >/dev/null 2>&1 &
+# chromapad NAME BINARY: one round of the states, each figure labelled NAME.
+chromapad() {
+  (cd "$WORK" && exec "$2") >/dev/null 2>&1 &
   APID=$!
   WID=$(timeout 20 xdotool search --sync --pid "$APID" --name '^Chromapad$' | head -1)
   xdotool windowmove "$WID" 0 0
   sleep 1
+  idle "$1, title screen" "$APID"
+  keys "$WID" n
+  sleep 1
+  idle "$1, menu bar" "$APID"
+  moves "$1, menu bar, the mouse moving" "$APID" "$WID"
+  keys "$WID" D
+  sleep 1
+  idle "$1, Draw pull-down open" "$APID"
+  # draw_C, Text: the entry line asking for the text.
+  keys "$WID" Escape c t Return
+  sleep 1
+  idle "$1, entry line" "$APID"
+  kill "$APID" 2>/dev/null || true
+  wait "$APID" 2>/dev/null || true
+  APID=
 }
 
 # The other program, beside Chromapad's window; its splash and tip dialogs
@@ -112,37 +141,60 @@ start_other() {
 [ -n "${OTHER:-}" ] && start_other
 round=1
 while [ "$round" -le "$ROUNDS" ]; do
-  start_chromapad
-  idle "chromapad, title screen" "$APID"
-  keys "$WID" n
-  sleep 1
-  idle "chromapad, menu bar" "$APID"
-  moves "chromapad, menu bar, the mouse moving" "$APID" "$WID"
+  if [ -z "$BASEBIN" ]; then
+    chromapad chromapad "$BIN"
+  elif [ $((round % 2)) -eq 1 ]; then
+    chromapad chromapad "$BIN"
+    chromapad "chromapad before" "$BASEBIN"
+  else
+    chromapad "chromapad before" "$BASEBIN"
+    chromapad chromapad "$BIN"
+  fi
   if [ -n "${OTHER:-}" ]; then
     idle "$OTHER, waiting" "$OPID"
     moves "$OTHER, the mouse moving" "$OPID" "$OWID"
   fi
-  keys "$WID" D
-  sleep 1
-  idle "chromapad, Draw pull-down open" "$APID"
-  # draw_C, Text: the entry line asking for the text.
-  keys "$WID" Escape c t Return
-  sleep 1
-  idle "chromapad, entry line" "$APID"
-  kill "$APID" 2>/dev/null || true
-  wait "$APID" 2>/dev/null || true
-  APID=
   round=$((round + 1))
 done
 
-echo "CPU in % of one core, $ROUNDS rounds of $SECS s, min / median / max ($(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg))"
-awk -F '\t' '{ n[$1]++; v[$1, n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
-END {
-  for (i = 1; i <= k; i++) {
-    l = order[i]; m = n[l];
-    for (a = 1; a <= m; a++) s[a] = v[l, a] + 0;
-    for (a = 1; a <= m; a++) for (b = a + 1; b <= m; b++) if (s[b] < s[a]) { t = s[a]; s[a] = s[b]; s[b] = t }
-    med = m % 2 ? s[(m + 1) / 2] : (s[m / 2] + s[m / 2 + 1]) / 2;
-    printf "%-46s %7.3f %7.3f %7.3f\n", l, s[1], med, s[m];
+WHEN="$(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+HEAD="CPU in % of one core, $ROUNDS rounds of $SECS s, min / median / max ($WHEN)"
+# summary FORMAT: text (the CPU figures for the terminal, one line a label:
+# the label, then min, median and max, as scripts/performance-doc.py reads
+# them) or markdown (with the wakes); the labels in the order first measured.
+summary() {
+  awk -F '\t' -v format="$1" '
+  { n[$1]++; v[$1, n[$1]] = $2; w[$1, n[$1]] = $3; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
+  function sorted(a, m, out,   i, j, t) {
+    for (i = 1; i <= m; i++) out[i] = a[i] + 0;
+    for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (out[j] < out[i]) { t = out[i]; out[i] = out[j]; out[j] = t }
   }
-}' "$RESULTS"
+  function median(s, m) { return m % 2 ? s[(m + 1) / 2] : (s[m / 2] + s[m / 2 + 1]) / 2 }
+  END {
+    if (format == "markdown") { print "| | CPU min | median | max | wakes a second, median |"; print "|---|---|---|---|---|" }
+    for (i = 1; i <= k; i++) {
+      l = order[i]; m = n[l];
+      for (a = 1; a <= m; a++) { c[a] = v[l, a]; s[a] = w[l, a] }
+      sorted(c, m, cs); sorted(s, m, ss);
+      if (format == "markdown") printf "| %s | %.3f %% | %.3f %% | %.3f %% | %.1f |\n", l, cs[1], median(cs, m), cs[m], median(ss, m);
+      else printf "%-46s %7.3f %7.3f %7.3f\n", l, cs[1], median(cs, m), cs[m];
+    }
+  }' "$RESULTS"
+}
+echo "$HEAD"
+summary text
+if [ -n "$DOC" ]; then
+  TABLE=$WORK/table
+  { echo "CPU in % of one core and wakes a second, $ROUNDS rounds of $SECS s ($WHEN):"; echo; summary markdown; } >"$TABLE"
+  python3 - "$DOC" "$TABLE" <<'PY'
+import re, sys
+doc, table = sys.argv[1], open(sys.argv[2]).read().rstrip("\n")
+text = open(doc).read()
+begin, end = "<!-- measure-sdl: begin -->", "<!-- measure-sdl: end -->"
+if begin not in text or end not in text:
+    sys.exit(f"measure-sdl: no {begin} ... {end} in {doc}")
+text = re.sub(re.escape(begin) + ".*?" + re.escape(end), lambda _: f"{begin}\n{table}\n{end}", text, flags=re.S)
+open(doc, "w").write(text)
+PY
+  echo "measure-sdl: the table is in $DOC"
+fi

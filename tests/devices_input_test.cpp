@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "edit/undo_buffer.h"
+#include "platform/machine/host.h"
 #include "support/script_harness.h"
 #include "tools/tool_frame.h"
 #include "support/toolkit_support.h"
@@ -222,6 +223,10 @@ TEST(InputPoll, CaretBlinksEverySixTicks) {
         while (!devices::keyEvent.pressed) {
             bool shown = devices::caret.shown;
             devices::PollEvent();
+            // The tick it names for a back end's sleep is the next flip's.
+            const uint64_t named = machine::host::NextTimedTickMs(0);
+            machine::TimedNothingBefore(devices::caret.lastToggle + 6);
+            ASSERT_EQ(named, machine::host::NextTimedTickMs(0));
             if (devices::caret.shown != shown) {
                 toggles.push_back(devices::caret.lastToggle);
                 pixels.push_back(Vram()[35 * 320 + 59]);

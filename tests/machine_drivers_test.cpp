@@ -360,6 +360,39 @@ TEST(Timer, NextTickIsWhereTheCountMoves) {
     }
 }
 
+// A program that names the tick its timing waits for (a caret's next flip)
+// lets a back end sleep until that tick, never past it, never past midnight
+// (where the count starts again), and only until its next read of the ticks.
+TEST(Timer, NextTimedTickIsTheNamedOneUntilTheNextRead) {
+    host::Reset(Settings{});
+    const uint64_t now = 1000;
+    EXPECT_EQ(host::NextTimedTickMs(now), host::NextTickMs(now)) << "nothing named: every tick";
+    const uint32_t tick = TicksAt(now);
+    host::Reset(Settings{});
+    struct Case { uint32_t named; bool past; };
+    for (const Case c : {Case{tick + 6, false}, Case{tick + 1, false}, Case{tick, true}, Case{tick - 3, true}}) {
+        TimedNothingBefore(c.named);
+        const uint64_t wake = host::NextTimedTickMs(now);
+        if (c.past) {
+            EXPECT_EQ(wake, host::NextTickMs(now)) << "a tick already here: the next one";
+            continue;
+        }
+        const uint64_t first = wake;
+        EXPECT_EQ(TicksAt(first), c.named);
+        EXPECT_EQ(TicksAt(first - 1), c.named - 1);
+        host::Reset(Settings{});
+    }
+    TimedNothingBefore(tick + 6);
+    BiosTicks();
+    EXPECT_EQ(host::NextTimedTickMs(now), host::NextTickMs(now)) << "a read without naming one";
+
+    Settings lateEvening;
+    lateEvening.timeOfDayMs = 24ull * 3600 * 1000 - 100;
+    host::Reset(lateEvening);
+    TimedNothingBefore(BiosTicks() + 100);
+    EXPECT_EQ(host::NextTimedTickMs(10), 100u) << "midnight comes first";
+}
+
 // The clock as a program reads it, on the headless machine's virtual time.
 TEST(Timer, TicksTimeOfDayAndSpeakerFollowTheClock) {
     testing_support::ScriptRun run;

@@ -170,6 +170,24 @@ TEST_F(VideoTest, ConsoleWritesWrapsAndScrolls) {
     EXPECT_EQ(WhereY(), 25);
 }
 
+// The version moves with what the mode shows, and with a switch of mode.
+TEST_F(VideoTest, DisplayVersionFollowsWhatTheModeShows) {
+    Mode(0x0013);
+    uint64_t v = host::DisplayVersion();
+    Segment(kVideoSegment)[100] = 5;
+    EXPECT_GT(host::DisplayVersion(), v) << "the canvas in mode 13h";
+    v = host::DisplayVersion();
+    EXPECT_EQ(host::DisplayVersion(), v) << "nothing written";
+    Mode(0x0003);
+    EXPECT_GT(host::DisplayVersion(), v) << "the switch";
+    v = host::DisplayVersion();
+    Segment(kTextSegment)[2] = 'A';
+    EXPECT_GT(host::DisplayVersion(), v) << "the text screen in mode 3";
+    v = host::DisplayVersion();
+    Segment(kVideoSegment)[100] = 6;
+    EXPECT_EQ(host::DisplayVersion(), v) << "the canvas is not shown in mode 3";
+}
+
 // The record both presenting back ends keep: a frame is drawn only when due
 // and when something differs from what was shown; a blink alone redraws the
 // cursor alone.
@@ -216,7 +234,20 @@ TEST_F(VideoTest, ShownFrameDrawsOnlyWhatChangedOncePerFrame) {
     ASSERT_TRUE(shown.Take(3 * kCursorBlinkMs + 21, 16, frame)) << "a new layout is due at once";
     EXPECT_TRUE(frame.changed && frame.whole);
     EXPECT_FALSE(shown.Take(3 * kCursorBlinkMs + 22, 16, frame));
-    EXPECT_FALSE(shown.Take(3 * kCursorBlinkMs + 22, 16, frame, true)) << "always: due at once, but nothing new";
+    EXPECT_FALSE(shown.Take(3 * kCursorBlinkMs + 22, 16, frame, screen::Look::Now)) << "at once, but nothing new";
+
+    // Before a back end sleeps, a change is shown once a frame has passed
+    // since the last one drawn, however recently it last looked.
+    const uint64_t drawn = 3 * kCursorBlinkMs + 21, looked = drawn + 20;
+    EXPECT_FALSE(shown.Take(looked, 16, frame)) << "a paced look that found nothing";
+    Segment(kTextSegment)[0] = 'X';
+    EXPECT_FALSE(shown.Take(looked + 1, 16, frame)) << "paced: the next look is a frame after the last";
+    EXPECT_TRUE(shown.Take(looked + 1, 16, frame, screen::Look::Drawn));
+    EXPECT_TRUE(frame.changed);
+    Segment(kTextSegment)[0] = 'Y';
+    EXPECT_FALSE(shown.Take(looked + 2, 16, frame, screen::Look::Drawn)) << "a frame drawn 1 ms ago";
+    EXPECT_TRUE(shown.ChangeWaiting());
+    EXPECT_TRUE(shown.Take(looked + 17, 16, frame, screen::Look::Drawn));
 }
 
 TEST(ScreenCp437, BytesAndCodePoints) {

@@ -294,7 +294,7 @@ uint64_t Wakes(pid_t pid) {
 
 // Waiting for the mouse or keyboard alone, the window sleeps until an event
 // comes; waiting for time it wakes when that time comes: the text cursor's
-// blink at the title screen, the clock's ticks for the entry line's caret.
+// blink at the title screen, the tick at which the entry line's caret flips.
 TEST_F(ChromapadWindow, WaitingTheWindowWakesOnlyWhenSomethingIsDue) {
     auto wakesOver = [&](int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -315,8 +315,19 @@ TEST_F(ChromapadWindow, WaitingTheWindowWakesOnlyWhenSomethingIsDue) {
     X("xdotool key Escape c t Return");
     ShotWhen([](const Image& i) { return i.Count(300, 250, 700, 450, 0, 0, 170) > 5000; });
     const double entry = wakesOver(2000);
-    EXPECT_LT(entry, 30.0) << "the entry line: 18.2 ticks a second";
-    EXPECT_GT(entry, 5.0) << "the caret's clock must still run";
+    EXPECT_LT(entry, 10.0) << "the entry line: its caret flips every sixth tick, 3 times a second";
+    EXPECT_GT(entry, 2.0) << "the caret's clock must still run";
+    // And the caret is seen to blink: white in its cell at (306..326, 270..320)
+    // in some of the shots over a second, gone in others.
+    int withCaret = 0, without = 0;
+    for (int shot = 0; shot < 10; ++shot) {
+        const Image image = Shot();
+        if (image.width == 0) continue;
+        (image.Count(306, 270, 326, 320, 255, 255, 255) > 50 ? withCaret : without)++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GT(withCaret, 0);
+    EXPECT_GT(without, 0);
 }
 
 class ChromapadWindowing : public ChromapadWindow {

@@ -156,6 +156,7 @@ int16_t PollEvent() {
             caret.lastToggle = now;
             ToggleCaret();
         }
+        machine::TimedNothingBefore(caret.lastToggle + kCaretTicks + 1);
     }
     if (hooks.AfterPollHook) hooks.AfterPollHook();
     return result;

@@ -89,6 +89,10 @@ uint64_t NextRetraceMs(uint64_t nowMs);
 // The first millisecond after nowMs at which the BIOS tick count (and so
 // anything the program times by it) moves on.
 uint64_t NextTickMs(uint64_t nowMs);
+// The same for a program that reads the ticks to time something: the first
+// millisecond after nowMs at which it can see a tick it times anything by
+// (the one it named with TimedNothingBefore, else the next).
+uint64_t NextTimedTickMs(uint64_t nowMs);
 const uint8_t* VideoMemory();    // 64000 canvas bytes
 const uint8_t* Dac();            // 768 bytes, 6-bit
 const uint8_t* TextScreen();     // 80 x 25 (char, attribute) pairs
@@ -98,7 +102,8 @@ void TextCursor(int& column, int& row);  // 1-based
 // 13h; x, y the canvas pixel under the hot spot; masks of 16 x 16 (AND then XOR), hot spot.
 bool PointerVisible(int& x, int& y, const uint16_t*& screenMask, const uint16_t*& cursorMask,
                     int& hotX, int& hotY);
-// Bumped whenever video memory, the DAC, the text screen or the pointer changed.
+// Bumped whenever what the mode shows (video memory in mode 13h, the text
+// screen in mode 3), the DAC, the pointer or the mode changed.
 uint64_t DisplayVersion();
 // Bytes sent to the printer and serial ports so far: a program that sends is
 // at work between its polls, not waiting for input.

@@ -53,6 +53,12 @@ void GetIntVec(uint8_t number, uint16_t& segment, uint16_t& offset);
 // ---------------------------------------------------------------- time, sound
 
 uint32_t BiosTicks();                 // 0040h:006Ch, about 18.2 a second
+// Said after a read of the tick count: nothing the program times by it
+// changes before this tick (a caret's next flip). A back end waiting for
+// input may then sleep until that tick instead of waking at every one; the
+// next read without it asks for every tick again. Only a hint: the ticks and
+// everything the program sees stay the same.
+void TimedNothingBefore(uint32_t tick);
 void Delay(uint16_t ms);
 void Sound(uint16_t hz);
 void NoSound();

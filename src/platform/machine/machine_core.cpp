@@ -2,6 +2,7 @@
 // dispatcher, the memory map, the clock, the speaker and the trace.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -219,16 +220,17 @@ void HandleEndSignals(void (*handler)(int)) {
 
 uint64_t DisplayVersion() {
     // The program writes video memory directly, so compare with what was
-    // there at the last call.
+    // there at the last call: only the part the mode shows, as a mode switch
+    // bumps the version itself.
     State& s = S();
     static std::vector<uint8_t> shadow;
-    const uint8_t* video = Segment(kVideoSegment);
-    const uint8_t* text = Segment(kTextSegment);
     if (shadow.size() != 64000 + 4000) shadow.assign(64000 + 4000, 0), ++s.displayVersion;
-    if (std::memcmp(shadow.data(), video, 64000) != 0 ||
-        std::memcmp(shadow.data() + 64000, text, 4000) != 0) {
-        std::memcpy(shadow.data(), video, 64000);
-        std::memcpy(shadow.data() + 64000, text, 4000);
+    const bool text = s.videoMode != 0x13;
+    const uint8_t* shown = text ? Segment(kTextSegment) : Segment(kVideoSegment);
+    uint8_t* copy = text ? shadow.data() + 64000 : shadow.data();
+    const size_t size = text ? 4000 : 64000;
+    if (std::memcmp(copy, shown, size) != 0) {
+        std::memcpy(copy, shown, size);
         ++s.displayVersion;
     }
     return s.displayVersion;
@@ -284,11 +286,26 @@ constexpr uint64_t kTickNumerator = 1193182ull, kTickDenominator = 65536000ull;
 
 uint32_t BiosTicks() {
     Poll(PollKind::Ticks);
+    S().tickHint = false;
     uint32_t ticks = uint32_t(TimeOfDayMs() * kTickNumerator / kTickDenominator);
     uint8_t* bda = Segment(0x0040) + 0x6C;
     std::memcpy(bda, &ticks, 4);
     return ticks;
 }
+
+void TimedNothingBefore(uint32_t tick) {
+    S().tickHint = true;
+    S().tickHintTick = tick;
+}
+
+namespace {
+// The first millisecond since power-on at which the tick count (of the day
+// that millisecond falls in) reaches tick.
+uint64_t TickStartMs(uint64_t dayStartMs, uint64_t tick) {
+    return dayStartMs + (tick * kTickDenominator + kTickNumerator - 1) / kTickNumerator -
+           S().settings.timeOfDayMs;
+}
+}  // namespace
 
 namespace host {
 uint64_t NextTickMs(uint64_t nowMs) {
@@ -296,6 +313,18 @@ uint64_t NextTickMs(uint64_t nowMs) {
     const uint64_t tick = (start + nowMs) * kTickNumerator / kTickDenominator;
     const uint64_t next = ((tick + 1) * kTickDenominator + kTickNumerator - 1) / kTickNumerator;
     return next - start;
+}
+
+uint64_t NextTimedTickMs(uint64_t nowMs) {
+    const State& s = S();
+    const uint64_t next = NextTickMs(nowMs);
+    if (!s.tickHint) return next;
+    const uint64_t clock = s.settings.timeOfDayMs + nowMs;
+    const uint64_t dayStart = clock - clock % kDayMs;
+    // The count starts again at midnight, and a program that times by it
+    // sees that as a change too.
+    const uint64_t midnight = dayStart + kDayMs - s.settings.timeOfDayMs;
+    return std::max(next, std::min(TickStartMs(dayStart, s.tickHintTick), midnight));
 }
 }  // namespace host
 

@@ -152,6 +152,8 @@ struct State {
     // time and sound
     uint16_t soundHz = 0;
     uint64_t soundStartMs = 0;
+    bool tickHint = false;               // TimedNothingBefore since the last read of the ticks
+    uint32_t tickHintTick = 0;
 
     KeyboardState keyboard;
     MouseState mouse;

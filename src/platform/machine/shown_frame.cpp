@@ -10,8 +10,9 @@ uint64_t ShownFrame::NextBlinkMs(uint64_t nowMs) const {
     return text ? (nowMs / kCursorBlinkMs + 1) * kCursorBlinkMs : ~0ull;
 }
 
-bool ShownFrame::Take(uint64_t nowMs, uint64_t frameMs, FrameToDraw& frame, bool always) {
-    if (!always && nowMs < nextFrameMs) return false;
+bool ShownFrame::Take(uint64_t nowMs, uint64_t frameMs, FrameToDraw& frame, Look look) {
+    const uint64_t due = look == Look::Paced ? nextFrameMs : look == Look::Drawn ? nextDrawMs : 0;
+    if (nowMs < due) return false;
     nextFrameMs = nowMs + frameMs;
     const uint64_t nowVersion = host::DisplayVersion();
     const bool nowText = host::TextMode();
@@ -24,6 +25,7 @@ bool ShownFrame::Take(uint64_t nowMs, uint64_t frameMs, FrameToDraw& frame, bool
     const bool changed = whole || nowVersion != version || nowText != text || (nowText && cursorMoved);
     if (!changed && nowCursorOn == cursorOn) return false;
     frame = FrameToDraw{nowText, nowCursorOn, column, row, changed, whole, nowText != text};
+    nextDrawMs = nowMs + frameMs;
     version = nowVersion;
     text = nowText;
     cursorOn = nowCursorOn;

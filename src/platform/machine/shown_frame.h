@@ -10,6 +10,13 @@ namespace machine::screen {
 // The text cursor's half period: shown this long, then hidden as long.
 constexpr uint64_t kCursorBlinkMs = 267;
 
+// When ShownFrame::Take looks at the display.
+enum class Look : uint8_t {
+    Paced,  // at most once a frame, found anything or not: a program that polls without end
+    Drawn,  // once a frame has passed since the last one drawn: a back end about to sleep
+    Now,    // at once: the program's final screen
+};
+
 // One frame as ShownFrame::Take decided it.
 struct FrameToDraw {
     bool text = false;                    // the text screen, else mode 13h
@@ -25,20 +32,21 @@ struct ShownFrame {
     bool text = false, cursorOn = false;
     int cursorColumn = 0, cursorRow = 0;
     bool whole = true;                    // the next frame draws everything
-    uint64_t nextFrameMs = 0;             // the first moment another frame may be drawn
+    uint64_t nextFrameMs = 0;             // the next paced look
+    uint64_t nextDrawMs = 0;              // a frame after the last one drawn
 
     // A new layout: everything again, at the next poll.
     void Relayout() {
         whole = true;
-        nextFrameMs = 0;
+        nextFrameMs = nextDrawMs = 0;
     }
     // Something not yet shown: the next frame is worth waking for.
     bool ChangeWaiting() const;
     // When the text cursor next blinks; never (~0) outside text mode.
     uint64_t NextBlinkMs(uint64_t nowMs) const;
-    // At nowMs, once a frame is due (always: at once), whether the display
-    // differs from what was shown; if so fills frame and records it as shown.
-    bool Take(uint64_t nowMs, uint64_t frameMs, FrameToDraw& frame, bool always = false);
+    // At nowMs, when look finds it time, whether the display differs from
+    // what was shown; if so fills frame and records it as shown.
+    bool Take(uint64_t nowMs, uint64_t frameMs, FrameToDraw& frame, Look look = Look::Paced);
 };
 
 }  // namespace machine::screen

@@ -78,6 +78,12 @@ DisplayWaitEnd WaitForDisplay(uint32_t timeoutMs) {
     return DisplayWaitEnd::Input;
 }
 
+bool DisplayHasInput() {
+    if (wait.queued(wait.display, kQueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    pollfd fd = {wait.fd, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
 void WakeDisplayWait() {
     if (wait.wakeWrite < 0) return;
     const char byte = 1;

@@ -20,6 +20,9 @@ enum class DisplayWaitEnd : uint8_t { Input, TimedOut, Signal };
 // Blocks until the display has something to read (or already holds events),
 // a signal came, or timeoutMs passed.
 DisplayWaitEnd WaitForDisplay(uint32_t timeoutMs);
+// Without waiting: the display sent something not yet read, or Xlib or SDL
+// hold events.
+bool DisplayHasInput();
 // From a signal handler (async-signal-safe): ends a wait at once.
 void WakeDisplayWait();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/backend/sdl/window_size.h"
+#include "platform/backend/sdl/x11_put.h"
 #include "platform/machine/host.h"
 #include "platform/machine/screen_cells.h"
 
@@ -108,7 +109,7 @@ void Presenter::PresentCursor(bool cursorOn) {
     SDL_Rect rect = ScaleInto(target, textRaster_.data(), 640, 0, colours, column * 8,
                               column * 8 + 8, row * 16, row * 16 + 16);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (rect.w > 0 && rect.h > 0) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    if (rect.w > 0 && rect.h > 0 && !PutX11Rects(screen, &rect, 1)) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
 void Presenter::FillBorders(SDL_Surface* target) {
@@ -205,7 +206,7 @@ void Presenter::PresentChanges(SDL_Surface* screen, SDL_Surface* target) {
             SDL_Rect to = rects[i];
             SDL_BlitSurface(target, &rects[i], screen, &to);
         }
-    SDL_UpdateWindowSurfaceRects(window_, rects, shown);
+    if (!PutX11Rects(screen, rects, shown)) SDL_UpdateWindowSurfaceRects(window_, rects, shown);
 }
 
 // The 80 x 25 text screen as 640 x 400 colour indices.

@@ -17,6 +17,7 @@
 #include "platform/backend/sdl/presenter.h"
 #include "platform/backend/sdl/scaler.h"
 #include "platform/backend/sdl/speaker.h"
+#include "platform/backend/sdl/x11_put.h"
 #include "platform/machine/delay_chain.h"
 #include "platform/icon/icon.h"
 #include "platform/machine/screen.h"
@@ -88,6 +89,8 @@ constexpr bool kNoQuitOnClose = true;
 constexpr bool kNoQuitOnClose = false;
 #endif
 
+using machine::screen::Look;
+
 class WindowBackend final : public machine::Backend {
 public:
     WindowBackend(SDL_Window* window, const machine::screen::Glyphs& font) : window_(window), presenter_(window, font) {
@@ -105,14 +108,15 @@ public:
         if (gDisplayLost) return;
         CheckSignal();
         // Asking the display for events costs a round of system calls: a
-        // program polling in a loop asks it at most once a millisecond.
+        // program polling in a loop asks it at most once a millisecond, and
+        // only when the connection holds something.
         bool news = false;
         const uint64_t before = NowMs();
         if (before != lastPumpMs_) {
             lastPumpMs_ = before;
-            news = PumpEvents();
+            news = PumpIfInput(before);
         }
-        news |= PresentIfDue();
+        news |= PresentIfDue(Look::Paced);
         WarpIfAsked();
         // A print asks for a key after every row: it is busy, not idle.
         if (const uint64_t sent = machine::host::PortBytesSent(); sent != portBytesSeen_) {
@@ -129,6 +133,13 @@ public:
         // block until input arrives or the next moment its clock means
         // something to it.
         if (++idlePolls_ < kIdlePollsBeforeWait) return;
+        // What the program changed goes out before the sleep, if its frame
+        // has come, rather than after another wake.
+        if (PresentIfDue(Look::Drawn)) {
+            idlePolls_ = 0;
+            polledKinds_ = 0;
+            return;
+        }
         const uint64_t now = NowMs();
         // The picture cannot change while the program sits in this wait, so
         // the next frame needs a wake-up only when a change waits to be shown;
@@ -138,14 +149,15 @@ public:
         uint64_t wake = std::min(LongestWait(now), SpeakerIdle(now));
         if (KeyHeld()) wake = std::min(wake, now + kHeldKeyWaitMs);
         wake = std::min(wake, shown_.NextBlinkMs(now));
-        // A program that reads the clock sees it move only at the next tick.
-        if (Polled(machine::PollKind::Ticks)) wake = std::min(wake, machine::host::NextTickMs(now));
+        // A program that reads the clock sees it move only at the next tick,
+        // or at the tick it said it times something by.
+        if (Polled(machine::PollKind::Ticks)) wake = std::min(wake, machine::host::NextTimedTickMs(now));
         if (Polled(machine::PollKind::Retrace)) wake = std::min(wake, machine::host::NextRetraceMs(now));
         // A change (a moving pointer, most often) waits for its frame: sleep
         // until then, which is far cheaper than waiting on the display, and
         // take whatever input came with the frame.
-        if (shown_.ChangeWaiting() && shown_.nextFrameMs <= wake) {
-            if (shown_.nextFrameMs > now) SDL_Delay(uint32_t(shown_.nextFrameMs - now));
+        if (now < shown_.nextDrawMs && shown_.nextDrawMs <= wake && shown_.ChangeWaiting()) {
+            SDL_Delay(uint32_t(shown_.nextDrawMs - now));
             // The frame first; the wait after it looks at the display again.
             lastPumpMs_ = NowMs();
             return;
@@ -165,13 +177,13 @@ public:
         for (;;) {
             CheckSignal();
             PumpEvents();
-            PresentIfDue();
+            PresentIfDue(Look::Drawn);
             const uint64_t now = NowMs();
             if (now >= end) break;
             // Wake for a frame only when a change waits to be shown.
             uint64_t wake = std::min({end, LongestWait(now), SpeakerIdle(now)});
             if (shown_.ChangeWaiting())
-                wake = std::min(wake, std::max(shown_.nextFrameMs, now + 1));
+                wake = std::min(wake, std::max(shown_.nextDrawMs, now + 1));
             WaitForEvent(uint32_t(wake - now));
         }
         idlePolls_ = 0;
@@ -228,6 +240,16 @@ private:
         }
     }
 
+    // SDL keeps some work of its own for its pumps (focus changes it holds
+    // back, the screen saver): a pump at least this often even when the
+    // display sent nothing.
+    static constexpr uint64_t kPumpAnywayMs = 1000;
+
+    bool PumpIfInput(uint64_t now) {
+        if (DisplayWaitOpen() && now - lastFullPumpMs_ < kPumpAnywayMs && !DisplayHasInput()) return false;
+        return PumpEvents();
+    }
+
     // The events SDL already holds, without asking the display again.
     bool TakeQueued() {
         bool any = false;
@@ -243,6 +265,7 @@ private:
     bool PumpEvents() {
         // One look at the display (SDL_PollEvent would look again for each event).
         SDL_PumpEvents();
+        lastFullPumpMs_ = NowMs();
         return TakeQueued();
     }
 
@@ -396,9 +419,9 @@ private:
     // ------------------------------------------------------------ presenting
 
     // Draws the display when it changed, at most once a display frame.
-    bool PresentIfDue() {
+    bool PresentIfDue(Look look) {
         machine::screen::FrameToDraw frame;
-        if (!shown_.Take(NowMs(), uint64_t(frameMs_), frame)) return false;
+        if (!shown_.Take(NowMs(), uint64_t(frameMs_), frame, look)) return false;
         if (frame.changed) presenter_.Present(frame.text, frame.cursorOn, frame.cursorColumn, frame.cursorRow, frame.whole);
         else presenter_.PresentCursor(frame.cursorOn);
         return frame.changed;
@@ -413,6 +436,7 @@ private:
     unsigned polledKinds_ = 0;  // bit per PollKind seen since the last news or wait
     uint64_t portBytesSeen_ = 0;
     uint64_t lastPumpMs_ = ~0ull;
+    uint64_t lastFullPumpMs_ = 0;
     machine::DelayChain delays_;
     uint16_t buttons_ = 0;
     int mouseX_ = 0, mouseY_ = 0;
@@ -494,6 +518,7 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
     OpenSpeaker();
     CatchLostDisplay();
     OpenDisplayWait(window);
+    OpenX11Put(window);
     InstallSignalHandlers();
     gRescueLine[0] = '\0';
 
@@ -505,6 +530,7 @@ int RunInWindow(const machine::Settings& settings, const std::function<void()>& 
     SetSpeaker(0, 0);
     CloseSpeaker();
     RestoreSignalHandlers();
+    CloseX11Put();
     CloseDisplayWait();
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -167,7 +167,8 @@ private:
     // Draws the display when it changed, at most once a display frame.
     bool PresentIfDue(bool now = false) {
         machine::screen::FrameToDraw frame;
-        if (!shown_.Take(NowMs(), kFrameMs, frame, now)) return false;
+        if (!shown_.Take(NowMs(), kFrameMs, frame, now ? machine::screen::Look::Now : machine::screen::Look::Paced))
+            return false;
         const DirtyRect dirty = frame.changed ? raster_.Present(frame.text, frame.cursorOn, frame.cursorColumn,
                                                                 frame.cursorRow, frame.whole || frame.modeChanged)
                                               : raster_.PresentCursor(frame.cursorOn);
