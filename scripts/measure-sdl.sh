@@ -20,9 +20,8 @@
 #   --doc  also puts the table into doc/performance.md, between its
 #          measure-sdl markers, with the date and the machine's load
 set -eu
-cd "$(dirname "$0")/.."
 DOC=
-if [ "${1:-}" = "--doc" ]; then DOC=$(pwd)/doc/performance.md; shift; fi
+if [ "${1:-}" = "--doc" ]; then DOC=$(realpath "$(dirname "$0")/../doc/performance.md"); shift; fi
 BIN=$(realpath "${1:-build/chromapad}")
 SECS=${2:-5}
 ROUNDS=${3:-3}
