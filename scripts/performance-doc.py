@@ -269,9 +269,10 @@ def window_frames(work, rounds):
             ("a presented frame, text screen, 960 x 720", "BM_PresentText/real_time", None),
             ("a pointer move (its two cells alone)", "BM_MovePointer/real_time", None),
             ("a cursor blink (its cell alone)", "BM_BlinkCursor/real_time", None)):
-        t = r.ns(name, "real_time")
+        t = r.ns(name)
         rows.append([label, time(t), goal("under 1 ms", t, lambda m: m < limit) if limit else ""])
-    return ("`bench_sdl_present` under Xvfb, wall time of the presenting thread:\n\n"
+    # The X server's share of a frame is its own process's: the wall time would count it too.
+    return ("`bench_sdl_present` under Xvfb, processor time of the presenting thread:\n\n"
             + table(["", "time", "goal"], rows))
 
 
