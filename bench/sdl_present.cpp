@@ -71,12 +71,12 @@ void BM_PresentPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentPicture)->Arg(960)->Arg(1440)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Small updates go out the window's way (argument 1: the pixels sent with
-// the request, no wait) or SDL's (0: its shared image and a round trip), both
-// in one run.
+// Small updates go out the window's way (the pixels sent with the request,
+// no wait) or, as the baseline in the same run, SDL's (its shared image and a
+// round trip).
 struct SmallUpdates {
-    SmallUpdates(benchmark::State& state, SDL_Window* window) {
-        const bool put = state.range(0) != 0 && sdl::OpenX11Put(window);
+    SmallUpdates(benchmark::State& state, SDL_Window* window, bool windowsWay) {
+        const bool put = windowsWay && sdl::OpenX11Put(window);
         state.SetLabel(put ? "sent without a wait" : "SDL's update");
     }
     ~SmallUpdates() { sdl::CloseX11Put(); }
@@ -84,10 +84,10 @@ struct SmallUpdates {
 
 // The mouse moving over an unchanged picture: only the pointer's old and new
 // cells are drawn and handed on.
-void BM_MovePointer(benchmark::State& state) {
+void MovePointer(benchmark::State& state, bool windowsWay) {
     Window w(960, 720);
     if (!Start(state, w, 0x13)) return;
-    SmallUpdates updates(state, w.window);
+    SmallUpdates updates(state, w.window, windowsWay);
     uint8_t* video = machine::Segment(machine::kVideoSegment);
     for (int i = 0; i < 64000; ++i) video[i] = uint8_t(i % 320 + i / 320);
     machine::Registers regs;
@@ -104,7 +104,10 @@ void BM_MovePointer(benchmark::State& state) {
         presenter.Present(false, false, 1, 1, false);
     }
 }
-BENCHMARK(BM_MovePointer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_MovePointer(benchmark::State& state) { MovePointer(state, true); }
+void BM_MovePointerThroughSdl(benchmark::State& state) { MovePointer(state, false); }
+BENCHMARK(BM_MovePointer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MovePointerThroughSdl)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PresentText(benchmark::State& state) {
     Window w(960, 720);
@@ -115,16 +118,19 @@ void BM_PresentText(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BlinkCursor(benchmark::State& state) {
+void BlinkCursor(benchmark::State& state, bool windowsWay) {
     Window w(960, 720);
     if (!Start(state, w, 0x03)) return;
-    SmallUpdates updates(state, w.window);
+    SmallUpdates updates(state, w.window, windowsWay);
     sdl::Presenter presenter(w.window, w.font);
     presenter.Present(true, true, 13, 22);
     bool on = false;
     for (auto _ : state) presenter.PresentCursor(on = !on);
 }
-BENCHMARK(BM_BlinkCursor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_BlinkCursor(benchmark::State& state) { BlinkCursor(state, true); }
+void BM_BlinkCursorThroughSdl(benchmark::State& state) { BlinkCursor(state, false); }
+BENCHMARK(BM_BlinkCursor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BlinkCursorThroughSdl)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
