@@ -16,11 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -966,9 +966,18 @@ std::string GetCurrentDir() {
 bool ReadSystemFontFile(std::string_view name, std::string& out) {
     EnsureReset();
     if (!IsBareName(name)) return false;
-    std::ifstream in(S().fontDir / std::string(name), std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in blocks rather than a byte at a time through a stream.
+    const int fd = ::open((S().fontDir / std::string(name)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.clear();
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(chunk, size_t(n));
+    }
+    ::close(fd);
     return true;
 }
 
