@@ -65,6 +65,24 @@ void PlotClipped(int32_t x, int32_t y, const ClipRect& clip) {
 
 namespace {
 
+// n bytes of one colour in a row. The short runs of the toolkit's cells and
+// of text are written with two overlapping stores instead of a memset call.
+inline void FillRow(uint8_t* p, size_t n, uint8_t colour) {
+    if (n > 16) {
+        std::memset(p, colour, n);
+    } else if (n >= 8) {
+        const uint64_t eight = 0x0101010101010101ull * colour;
+        std::memcpy(p, &eight, 8);
+        std::memcpy(p + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        const uint32_t four = 0x01010101u * colour;
+        std::memcpy(p, &four, 4);
+        std::memcpy(p + n - 4, &four, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) p[i] = colour;
+    }
+}
+
 // One line's walk along its major axis, set up by StrokeLine.
 struct LineWalk {
     int64_t first, last;      // steps that can reach the window
@@ -102,7 +120,7 @@ void WalkStraight(const LineWalk& L, bool solid) {
     for (int32_t bk = lo; bk <= hi; ++bk) {
         const int32_t base = bk * L.minorStride + L.a0 * L.majorStride;
         if (!kXor && solid && L.majorStride == 1) {
-            std::memset(vram + base + first, colour, size_t(last - first + 1));
+            FillRow(vram + base + first, size_t(last - first + 1), colour);
             continue;
         }
         for (int32_t i = first; i <= last; ++i) {
@@ -216,11 +234,11 @@ void FillSpan(int32_t y, int32_t xa, int32_t xb, const ClipRect& clip) {
     uint8_t* row = Video() + y * kWidth;
     const State& s = gState;
     if (s.fillStyle == SolidFill) {
-        std::memset(row + xa, s.fillColor, size_t(xb - xa + 1));
+        FillRow(row + xa, size_t(xb - xa + 1), s.fillColor);
         return;
     }
     if (s.fillStyle == EmptyFill) {
-        std::memset(row + xa, s.bkColor, size_t(xb - xa + 1));
+        FillRow(row + xa, size_t(xb - xa + 1), s.bkColor);
         return;
     }
     // One screen row of the pattern, then a plain copy of the run.
@@ -557,7 +575,7 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (s.fillStyle == SolidFill || s.fillStyle == EmptyFill) {
         uint8_t* vram = Video();
         const uint8_t colour = s.fillStyle == SolidFill ? s.fillColor : s.bkColor;
-        for (int32_t y = t; y <= b; ++y) std::memset(vram + y * kWidth + l, colour, size_t(r - l + 1));
+        for (int32_t y = t; y <= b; ++y) FillRow(vram + y * kWidth + l, size_t(r - l + 1), colour);
         return;
     }
     // The pattern's eight screen rows once, then plain copies.

@@ -231,31 +231,37 @@ int32_t Clamp(double v) {
     return RoundNear(std::clamp(v, double(-kCoordLimit), double(kCoordLimit)));
 }
 
-// Font units to pixels, rounded and clamped, for the glyph offsets of one
-// string: each offset met is worked out once a call instead of at every
-// point (the usual ones; a rare wide one every time). The table lives for the
-// call only, so a new font or size can never meet an old value.
+// Font units to pixels, rounded and clamped, for every offset a glyph point
+// can have from its glyph's left edge or the base line (a difference of two
+// bytes): one table a scale, made when a scale is first met. The table is a
+// function of the scale alone, so no font, size or picture can make it stale.
 class ScaledOffsets {
 public:
-    explicit ScaledOffsets(double scale) : scale_(scale) {}
-    int32_t operator()(int offset) {
-        const unsigned i = unsigned(offset + kBias);
-        if (i >= 2 * kBias) return Clamp(offset * scale_);
-        uint64_t& word = known_[i / 64];
-        const uint64_t bit = uint64_t(1) << (i % 64);
-        if (!(word & bit)) {
-            pixels_[i] = Clamp(offset * scale_);
-            word |= bit;
-        }
-        return pixels_[i];
+    static constexpr int kBias = 256;   // offsets -256..255
+
+    const int32_t* For(double scale) {
+        for (Slot& slot : slots_)
+            if (slot.made && slot.scale == scale) return slot.pixels + kBias;
+        Slot& slot = slots_[next_];
+        next_ = (next_ + 1) % kSlots;
+        slot.scale = scale;
+        slot.made = true;
+        for (int i = 0; i < 2 * kBias; ++i) slot.pixels[i] = Clamp((i - kBias) * scale);
+        return slot.pixels + kBias;
     }
 
 private:
-    static constexpr int kBias = 128;   // offsets -128..127 kept
-    double scale_;
-    uint64_t known_[2 * kBias / 64] = {};
-    int32_t pixels_[2 * kBias];
+    static constexpr int kSlots = 4;   // the few sizes a screen shows at once
+    struct Slot {
+        double scale = 0;
+        bool made = false;
+        int32_t pixels[2 * kBias] = {};
+    };
+    Slot slots_[kSlots];
+    int next_ = 0;
 };
+
+ScaledOffsets gScaledOffsets;
 
 // The strokes of text with the justification in force at (x, y), screen
 // coordinates: visit(x1, y1, x2, y2) for each line, a lone point as a line
@@ -288,7 +294,8 @@ void WalkStrokes(int32_t x, int32_t y, std::string_view text, Visit visit) {
         sx = int32_t(std::clamp<int64_t>(px, -kCoordLimit, kCoordLimit));
         sy = int32_t(std::clamp<int64_t>(py, -kCoordLimit, kCoordLimit));
     };
-    ScaledOffsets alongPixels(face.sx), upPixels(face.sy);
+    const int32_t* const alongPixels = gScaledOffsets.For(face.sx);
+    const int32_t* const upPixels = gScaledOffsets.For(face.sy);
     int64_t pen = 0;
     for (char c : text) {
         const GlyphData* g = GlyphOf(face, c);
@@ -299,8 +306,8 @@ void WalkStrokes(int32_t x, int32_t y, std::string_view text, Visit visit) {
         int32_t lx = 0, ly = 0;
         for (size_t k = 0; k + 1 < g->pointCount; k += 2) {
             if (g->points[k] == kPenUp) { down = false; continue; }
-            const int64_t ux = pen + shift + alongPixels(g->points[k] - g->left);
-            const int64_t uy = upPixels(kBaseLine - g->points[k + 1]);
+            const int64_t ux = pen + shift + alongPixels[g->points[k] - g->left];
+            const int64_t uy = upPixels[kBaseLine - g->points[k + 1]];
             int32_t sx, sy;
             toScreen(ux, uy, sx, sy);
             if (down) visit(lx, ly, sx, sy);

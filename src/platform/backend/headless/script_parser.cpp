@@ -2,11 +2,10 @@
 // routine that reads its arguments.
 #include "platform/backend/headless/script_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
-#include <sstream>
 
 
 namespace headless {
@@ -353,10 +352,13 @@ constexpr StepName kSteps[] = {
 
 Script ParseScript(std::string_view text) {
     Script sc;
-    std::istringstream in{std::string(text)};
     std::string textLine;
     int lineNo = 0;
-    while (std::getline(in, textLine)) {
+    // Line by line as getline would split them: a last line needs no line feed.
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        textLine.assign(text.substr(at, end - at));
+        at = end + 1;
         ++lineNo;
         if (!textLine.empty() && textLine.back() == '\r') textLine.pop_back();
         std::vector<std::string> t = Tokens(textLine, lineNo);
