@@ -797,6 +797,41 @@ TEST_F(GraphTest, UprightRectanglePolygonsMatchThePlainModel) {
     }
 }
 
+TEST_F(GraphTest, NarrowBarsAndLevelLinesMatchThePlainModel) {
+    // Runs of every width up to past the short-run stores, at every start
+    // within eight bytes, against a canvas of distinct bytes: exactly the run
+    // changes, solid and empty fills and a copied level line cut by the
+    // window alike.
+    std::vector<uint8_t> model(65536);
+    for (int width = 1; width <= 20; ++width) {
+        for (int x = 0; x < 8; ++x) {
+            for (int kind = 0; kind < 3; ++kind) {
+                for (int i = 0; i < 65536; ++i) Vram()[i] = uint8_t(i * 5 + i / 320 + 1);
+                std::memcpy(model.data(), Vram(), 65536);
+                const int y = 10 + width, x1 = 300 - width + x - 8;
+                if (kind == 2) {
+                    // Running on past the window's edge, so it is cut there.
+                    SetViewPort(0, 0, int16_t(x1 + width - 1), 199, true);
+                    SetColor(0xC3);
+                    Line(int16_t(x1), int16_t(y), int16_t(x1 + width + 30), int16_t(y));
+                    SetViewPort(0, 0, 319, 199, true);
+                } else {
+                    SetBkColor(4);
+                    SetFillStyle(kind == 0 ? SolidFill : EmptyFill, 0xC3);
+                    Bar(int16_t(x1), int16_t(y), int16_t(x1 + width - 1), int16_t(y + 2));
+                }
+                const uint8_t colour = kind == 1 ? 4 : 0xC3;
+                for (int row = y; row <= (kind == 2 ? y : y + 2); ++row)
+                    for (int c = x1; c < x1 + width; ++c) model[size_t(row * 320 + c)] = colour;
+                for (int i = 0; i < 65536; ++i) {
+                    ASSERT_EQ(Vram()[i], model[size_t(i)])
+                        << "width " << width << " from " << x1 << ", kind " << kind << " at " << i % 320 << "," << i / 320;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(GraphTest, ArcAnglesOutsideTheCircle) {
     // 0..360 and -360..0 are whole circles; equal angles draw nothing; an arc
     // through 0 degrees wraps.
