@@ -12,7 +12,6 @@ turns them into the document's tables, each between its markers
   performance-doc.py put NAME DOC [--wrap] < TEXT
                                                 TEXT as section NAME (--wrap: one paragraph,
                                                 its lines filled to 100 columns)
-  performance-doc.py window DOC < OUTPUT        scripts/measure-sdl.sh's output as a table
   performance-doc.py skip NAME DOC REASON       "not measured in this run" in section NAME
 
 Each figure is the median over the rounds with the lowest and highest in
@@ -21,7 +20,6 @@ program measured beside it, before the median and range are taken.
 """
 import json
 import os
-import re
 import statistics
 import sys
 import textwrap
@@ -320,22 +318,6 @@ def put(doc, name, body):
     os.replace(doc + ".new", doc)
 
 
-# A figure line of scripts/measure-sdl.sh: the label, then min, median and max.
-FIGURE = re.compile(r"^(\S.*?)\s+(-?[\d.]+)\s+(-?[\d.]+)\s+(-?[\d.]+)\s*$")
-
-
-def window(output):
-    """measure-sdl.sh's figures as a table; any other output as it came."""
-    lines = [line for line in output.splitlines() if line.strip()]
-    figures = [FIGURE.match(line) for line in lines]
-    rows = [[m[1], f"{m[3]} % ({m[2]}-{m[4]})"] for m in figures if m]
-    if not rows:
-        return "`scripts/measure-sdl.sh` printed:\n\n" + "\n".join("    " + line for line in lines)
-    notes = [line for line, m in zip(lines, figures) if not m]
-    return ("`scripts/measure-sdl.sh` under Xvfb: " + " ".join(notes) + "\n\n"
-            + table(["", "CPU, % of one core: median (min-max)"], rows))
-
-
 def main(argv):
     command = argv[1] if len(argv) > 1 else ""
     if command == "tables" and len(argv) == 5:
@@ -355,8 +337,6 @@ def main(argv):
         if argv[4:]:
             text = textwrap.fill(" ".join(text.split()), 100)
         put(argv[3], argv[2], text)
-    elif command == "window" and len(argv) == 3:
-        put(argv[2], "window", window(sys.stdin.read()))
     elif command == "skip" and len(argv) == 5:
         put(argv[3], argv[2], not_measured(argv[4]))
     else:

@@ -100,13 +100,12 @@ section_files() {
   bash scripts/bench-files.sh >"$WORK/files.out" 2>&1 ||
     $PY skip bench-files "$DOC" "scripts/bench-files.sh failed: $(reason "$WORK/files.out")"
 }
+# BASE (another build's chromapad) and OTHER (another program) reach it from the environment.
 section_window() {
   if [ -z "$DISPLAY_OK" ] || ! command -v xdotool >/dev/null; then
-    $PY skip window "$DOC" "Xvfb and xdotool are needed"
-  elif sh scripts/measure-sdl.sh "$BUILD/chromapad" "$WINDOW_SECONDS" "$ROUNDS" >"$WORK/window.out" 2>&1; then
-    $PY window "$DOC" <"$WORK/window.out"
-  else
-    $PY skip window "$DOC" "scripts/measure-sdl.sh failed: $(reason "$WORK/window.out")"
+    $PY skip measure-sdl "$DOC" "Xvfb and xdotool are needed"
+  elif ! sh scripts/measure-sdl.sh --doc "$BUILD/chromapad" "$WINDOW_SECONDS" "$ROUNDS" >"$WORK/window.out" 2>&1; then
+    $PY skip measure-sdl "$DOC" "scripts/measure-sdl.sh failed: $(reason "$WORK/window.out")"
   fi
 }
 section_headless() {

@@ -116,15 +116,6 @@ class Sections(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertEqual(self.text(), DOC)
 
-    def test_the_window_figures_become_a_table(self):
-        output = ("CPU in % of one core, 3 rounds of 5 s, min / median / max (2026-12-21 04:00 UTC, load 1 2 3)\n"
-                  "chromapad, title screen                          0.010   0.020   0.040\n"
-                  "chromapad, menu bar, the mouse moving            1.200   1.300   1.500\n")
-        body = doc_tables.window(output)
-        self.assertIn("| chromapad, title screen | 0.020 % (0.010-0.040) |", body)
-        self.assertIn("| chromapad, menu bar, the mouse moving | 1.300 % (1.200-1.500) |", body)
-        self.assertIn("3 rounds of 5 s", body)
-
 
 if __name__ == "__main__":
     unittest.main()
