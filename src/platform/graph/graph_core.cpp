@@ -50,17 +50,27 @@ void BeginShape(bool xorMode) {
     }
 }
 
+namespace {
+
+// One pixel of the shape, at index i of video memory.
+template <bool kXor>
+inline void PutDot(uint8_t* vram, int32_t i, uint8_t colour) {
+    if constexpr (kXor) {
+        if (gStamp[i] == gShape) return;
+        gStamp[i] = gShape;
+        vram[i] ^= colour;
+    } else {
+        vram[i] = colour;
+    }
+}
+
+}  // namespace
+
 void PlotClipped(int32_t x, int32_t y, const ClipRect& clip) {
     if (x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2) return;
     const int32_t i = y * kWidth + x;
-    uint8_t* vram = gPen.video;
-    if (gPen.xorMode) {
-        if (gStamp[i] == gShape) return;
-        gStamp[i] = gShape;
-        vram[i] ^= gPen.colour;
-    } else {
-        vram[i] = gPen.colour;
-    }
+    if (gPen.xorMode) PutDot<true>(gPen.video, i, gPen.colour);
+    else PutDot<false>(gPen.video, i, gPen.colour);
 }
 
 namespace {
@@ -83,7 +93,7 @@ inline void FillRow(uint8_t* p, size_t n, uint8_t colour) {
     }
 }
 
-// One line's walk along its major axis, set up by StrokeLine.
+// One line's walk along its major axis, set up by StrokeAnyLine.
 struct LineWalk {
     int64_t first, last;      // steps that can reach the window
     int64_t d;                // major length
@@ -96,17 +106,6 @@ struct LineWalk {
     bool swapped;
     int32_t w;                // pixels on each side of the centre (thick lines)
 };
-
-template <bool kXor>
-inline void PutDot(uint8_t* vram, int32_t i, uint8_t colour) {
-    if constexpr (kXor) {
-        if (gStamp[i] == gShape) return;
-        gStamp[i] = gShape;
-        vram[i] ^= colour;
-    } else {
-        vram[i] = colour;
-    }
-}
 
 // A line along an axis: the same run of steps on each of its one or three
 // rows (columns), a plain fill where nothing is skipped or combined.
