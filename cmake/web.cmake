@@ -48,11 +48,17 @@ add_custom_command(
     COMMENT "Fetching the page's JavaScript libraries")
 add_custom_target(web_npm DEPENDS ${CMAKE_BINARY_DIR}/npm/node_modules/.package-lock.json)
 
+# The page's own scripts beside chromapad.html, copied again whenever one changes.
 set(WEB_PAGE_FILES ${WEB_DIR}/page.js ${WEB_DIR}/picture_import.js)
+set(WEB_PAGE_COPIES ${CMAKE_BINARY_DIR}/page.js ${CMAKE_BINARY_DIR}/picture_import.js)
+add_custom_command(OUTPUT ${WEB_PAGE_COPIES}
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_FILES} ${CMAKE_BINARY_DIR}
+    DEPENDS ${WEB_PAGE_FILES})
+add_custom_target(web_page_files ALL DEPENDS ${WEB_PAGE_COPIES})
 add_executable(chromapad src/web_main.cpp ${WEB_DIR}/page.cpp ${WEB_DIR}/page_raster.cpp ${WEB_DIR}/dom_keys.cpp)
 set_target_properties(chromapad PROPERTIES SUFFIX ".html")
 target_link_libraries(chromapad PRIVATE cp_web_core)
-add_dependencies(chromapad web_data web_npm)
+add_dependencies(chromapad web_data web_npm web_page_files)
 target_link_options(chromapad PRIVATE
     -sASYNCIFY -sASYNCIFY_IMPORTS=[chromapad_wait] -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web
@@ -62,7 +68,6 @@ target_link_options(chromapad PRIVATE
     --preload-file ${WEB_DATA}@/data)
 set_property(TARGET chromapad APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/bridge.js ${WEB_DIR}/shell.html)
 add_custom_command(TARGET chromapad POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_FILES} ${CMAKE_BINARY_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/upng
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/npm/node_modules/upng-js/UPNG.js
             ${CMAKE_BINARY_DIR}/npm/node_modules/pako/dist/pako.min.js ${CMAKE_BINARY_DIR}/upng)

@@ -1,8 +1,10 @@
 // The web page's parts that need no browser: the key map from the page's
-// keyboard events, and the canvas raster, whose every pixel must show the
-// picture pixel that the mouse mapping gives for it.
+// keyboard events, and the canvas raster, whose every pixel (with the
+// pointer's small picture laid over it) must show the picture pixel that the
+// mouse mapping gives for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "platform/backend/web/page_raster.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/screen_cells.h"
 
 namespace {
 
@@ -62,20 +65,36 @@ TEST(WebKeys, EventsBecomeWhatTheKeyboardBiosStores) {
     }
 }
 
-TEST(WebRaster, EveryCanvasPixelShowsThePixelTheMouseMapsItTo) {
+// Mode 13h with a pattern in video memory and a palette in which every index
+// has its own colour.
+uint8_t* PatternedScreen() {
     machine::host::Reset(machine::Settings{});
     machine::Registers r;
     r.ax = 0x0013;
     machine::Intr(0x10, r);
     uint8_t* video = machine::Segment(machine::kVideoSegment);
     for (int i = 0; i < 64000; ++i) video[i] = uint8_t((i % 320 + 7 * (i / 320)) & 0xFF);
-    // A palette in which every index has its own colour.
     machine::PortOut8(0x3C8, 0);
     for (int i = 0; i < 256; ++i) {
         machine::PortOut8(0x3C9, uint8_t(i & 63));
         machine::PortOut8(0x3C9, uint8_t(i >> 2));
         machine::PortOut8(0x3C9, uint8_t((i * 5) & 63));
     }
+    return video;
+}
+
+void MouseCall(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, const void* masks = nullptr) {
+    machine::Registers r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.ptr = const_cast<void*>(masks);
+    machine::Intr(0x33, r);
+}
+
+TEST(WebRaster, EveryCanvasPixelShowsThePixelTheMouseMapsItTo) {
+    uint8_t* video = PatternedScreen();
     machine::screen::Glyphs glyphs{};
     web::PageRaster raster(glyphs);
     for (auto [w, h] : {std::pair{960, 720}, {1000, 761}, {333, 250}, {1366, 768}}) {
@@ -98,6 +117,110 @@ TEST(WebRaster, EveryCanvasPixelShowsThePixelTheMouseMapsItTo) {
                 ASSERT_EQ(p[2], blue) << w << "x" << h << " at " << x << "," << y;
             }
     }
+}
+
+// The canvas with the pointer's picture over it, as the page's two canvases
+// show it, must be what the driver draws: the picture with the pointer in it,
+// every canvas pixel showing the pixel the mouse mapping gives for it.
+void ExpectDriversPicture(const web::PageRaster& raster, const uint8_t* video, const std::string& where) {
+    uint8_t drawn[64000];
+    std::memcpy(drawn, video, sizeof drawn);
+    machine::screen::OverlayPointer(machine::screen::CurrentPointer(), drawn);
+    const web::DirtyRect& cell = raster.PointerRect();
+    ASSERT_FALSE(cell.Empty()) << where;
+    const uint32_t* canvas = reinterpret_cast<const uint32_t*>(raster.Pixels());
+    const uint32_t* pointer = reinterpret_cast<const uint32_t*>(raster.PointerPixels());
+    const uint8_t* dac = machine::host::Dac();
+    for (int y = 0; y < raster.Height(); ++y)
+        for (int x = 0; x < raster.Width(); ++x) {
+            uint32_t shown = canvas[size_t(y) * raster.Width() + x];
+            const bool inCell = x >= cell.x && x < cell.x + cell.width && y >= cell.y && y < cell.y + cell.height;
+            if (inCell) {
+                const uint32_t over = pointer[size_t(y - cell.y) * cell.width + (x - cell.x)];
+                if (over >> 24) shown = over;
+            }
+            int dx = 0, dy = 0;
+            machine::screen::WindowToDriver(raster.View(), x, y, dx, dy);
+            const uint8_t index = drawn[dy * 320 + dx / 2];
+            const uint32_t expected = uint32_t(machine::screen::Widen(dac[3 * index])) |
+                                      uint32_t(machine::screen::Widen(dac[3 * index + 1])) << 8 |
+                                      uint32_t(machine::screen::Widen(dac[3 * index + 2])) << 16 | 0xFF000000u;
+            ASSERT_EQ(shown, expected) << where << " at " << x << "," << y << (inCell ? " (in the cell)" : "");
+        }
+}
+
+TEST(WebRaster, ThePointerOverTheCanvasShowsWhatTheDriverDrawsWhereTheMouseMapsIt) {
+    uint8_t* video = PatternedScreen();
+    MouseCall(0x0000);
+    MouseCall(0x0001);
+    // Every way a mask bit pair draws: kept, black, white (XOR on black), inverted.
+    uint16_t masks[32];
+    for (int i = 0; i < 16; ++i) {
+        masks[i] = 0xFF00;
+        masks[16 + i] = uint16_t(i % 3 == 0 ? 0x0FF0 : 0x3C3C);
+    }
+    MouseCall(0x0009, 3, 5, 0, masks);
+    machine::screen::Glyphs glyphs{};
+    web::PageRaster raster(glyphs);
+    const struct { int x, y; } spots[] = {{321, 77}, {0, 0}, {639, 199}, {8, 197}, {400, 3}};
+    for (auto [w, h] : {std::pair{960, 720}, {1000, 761}, {333, 250}}) {
+        raster.Layout(w, h);
+        raster.Present(false, false, 1, 1, true);
+        for (const auto& spot : spots) {
+            MouseCall(0x0004, 0, uint16_t(spot.x), uint16_t(spot.y));
+            const std::string where = std::to_string(w) + "x" + std::to_string(h) + " pointer at " +
+                                      std::to_string(spot.x) + "," + std::to_string(spot.y);
+            raster.Present(false, false, 1, 1, false);
+            ExpectDriversPicture(raster, video, where);
+            // The picture changes under the pointer, which stays.
+            for (int y = std::max(spot.y - 5, 0); y < std::min(spot.y + 11, 200); ++y)
+                for (int x = std::max(spot.x / 2 - 3, 0); x < std::min(spot.x / 2 + 13, 320); ++x) video[y * 320 + x] += 41;
+            raster.Present(false, false, 1, 1, false);
+            ExpectDriversPicture(raster, video, where + ", the picture changed under it");
+        }
+    }
+}
+
+TEST(WebRaster, APointerMovingOverAnUnchangedPictureLeavesTheCanvasAlone) {
+    PatternedScreen();
+    MouseCall(0x0000);
+    MouseCall(0x0001);
+    machine::screen::Glyphs glyphs{};
+    web::PageRaster raster(glyphs);
+    raster.Layout(960, 720);
+    bool pixels = false;
+    EXPECT_FALSE(raster.Present(false, false, 1, 1, true).Empty());
+    EXPECT_TRUE(raster.TakePointerChange(pixels));
+    EXPECT_TRUE(pixels);
+    const web::DirtyRect first = raster.PointerRect();
+    // Along x, three canvas pixels a picture pixel: the same cell, only moved
+    // (to picture pixel 100, 100; the arrow's hot spot is its corner).
+    MouseCall(0x0004, 0, 200, 100);
+    EXPECT_TRUE(raster.Present(false, false, 1, 1, false).Empty());
+    EXPECT_TRUE(raster.TakePointerChange(pixels));
+    EXPECT_FALSE(pixels);
+    EXPECT_EQ(raster.PointerRect().x, 300);
+    EXPECT_EQ(raster.PointerRect().y, 360);
+    EXPECT_EQ(raster.PointerRect().y, first.y);
+    // Nothing new: nothing to send to the page.
+    EXPECT_TRUE(raster.Present(false, false, 1, 1, false).Empty());
+    EXPECT_FALSE(raster.TakePointerChange(pixels));
+    // A change under the pointer redraws only that part of the canvas, and
+    // the pointer, whose transparent part shows the canvas as it was.
+    machine::Segment(machine::kVideoSegment)[100 * 320 + 101] ^= 0xFF;
+    const web::DirtyRect dirty = raster.Present(false, false, 1, 1, false);
+    EXPECT_EQ(dirty.width, 3);
+    EXPECT_EQ(dirty.height, 4);
+    // Cut by the picture's right edge: fewer pixels.
+    MouseCall(0x0004, 0, 630, 100);
+    raster.Present(false, false, 1, 1, false);
+    EXPECT_TRUE(raster.TakePointerChange(pixels));
+    EXPECT_TRUE(pixels);
+    EXPECT_LT(raster.PointerRect().width, first.width);
+    MouseCall(0x0002);
+    raster.Present(false, false, 1, 1, false);
+    EXPECT_TRUE(raster.TakePointerChange(pixels));
+    EXPECT_TRUE(raster.PointerRect().Empty());
 }
 
 TEST(WebRaster, UnchangedPictureDrawsNothingAgainAndAChangeRedrawsIt) {

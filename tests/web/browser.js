@@ -117,6 +117,35 @@ async function canvasPoint(page, x, y) {
   }, x, y);
 }
 
+// The program's pointer: its hot spot's canvas pixel, null while hidden.
+async function pointerAt(page) {
+  const at = await page.evaluate(() => Module._chromapad_pointer_at());
+  return at < 0 ? null : { x: at % 65536, y: Math.floor(at / 65536) };
+}
+
+// Puts the pointer on canvas pixel (x, y) as the script player's move does.
+// After the program moved the pointer itself, the mouse moves it on from
+// there; with no button held, going off the picture and back puts the two
+// together again, as a person would.
+async function moveTo(page, x, y) {
+  const p = await canvasPoint(page, x, y);
+  await page.mouse.move(p.x, p.y);
+  await sleep(40);
+  const at = await pointerAt(page);
+  if (!at || (at.x === x && at.y === y) || buttonsHeld.has(page)) return;
+  const bar = await page.evaluate(() => {
+    const r = document.getElementById('bar').getBoundingClientRect();
+    return { x: r.right - 4, y: r.top + r.height / 2 };
+  });
+  await page.mouse.move(bar.x, bar.y);
+  await sleep(40);
+  await page.mouse.move(p.x, p.y);
+  await sleep(40);
+}
+
+// Pages with a mouse button down.
+const buttonsHeld = new Map();
+
 const PAGE_KEYS = { Enter: 'Enter', Esc: 'Escape', Space: ' ', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft',
   Right: 'ArrowRight', Tab: 'Tab', Backspace: 'Backspace' };
 const BUTTONS = { left: 'left', right: 'right', middle: 'middle' };
@@ -138,14 +167,15 @@ async function play(page, steps) {
         await sleep(40);
       }
     } else if (op === 'move') {
-      const p = await canvasPoint(page, Number(args[0]), Number(args[1]));
-      await page.mouse.move(p.x, p.y);
-      await sleep(40);
+      await moveTo(page, Number(args[0]), Number(args[1]));
     } else if (op === 'press') {
       await page.mouse.down({ button: BUTTONS[args[0]] });
+      buttonsHeld.set(page, (buttonsHeld.get(page) || 0) + 1);
       await sleep(40);
     } else if (op === 'release') {
       await page.mouse.up({ button: BUTTONS[args[0]] });
+      if (buttonsHeld.get(page) > 1) buttonsHeld.set(page, buttonsHeld.get(page) - 1);
+      else buttonsHeld.delete(page);
       await sleep(40);
     } else if (op === 'click') {
       if (args.length === 3) await play(page, 'move ' + args[1] + ' ' + args[2]);
@@ -186,6 +216,16 @@ function playerFiles(steps, names) {
   return files;
 }
 
+// The script player's trace of the same steps, one event a line (the steps
+// need not end the program).
+function playerTrace(steps) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chromapad-player-'));
+  spawnSync(SCRIPT_PLAYER, ['-'], { cwd: dir, input: 'mouse on\ntrace trace.txt\n' + steps.trim() + '\n', encoding: 'utf8' });
+  const trace = fs.readFileSync(path.join(dir, 'trace.txt'), 'utf8').trim().split('\n');
+  fs.rmSync(dir, { recursive: true, force: true });
+  return trace;
+}
+
 // Where two pictures differ, for a failure message.
 function differences(a, b) {
   const out = [];
@@ -194,4 +234,4 @@ function differences(a, b) {
   return out.join('; ');
 }
 
-module.exports = { serve, launch, openPage, screenState, settle, canvasPoint, play, playerState, playerFiles, differences, sleep, WEB_BUILD };
+module.exports = { serve, launch, openPage, screenState, settle, canvasPoint, pointerAt, play, playerState, playerFiles, playerTrace, differences, sleep, WEB_BUILD };

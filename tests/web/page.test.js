@@ -49,7 +49,11 @@ test('the title screen is on the canvas and a key leads to the menu bar', () => 
   // The canvas shows it: the frame's top line is drawn light across the top row of cells.
   const lit = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
-    const row = canvas.getContext('2d').getImageData(0, Math.floor(canvas.height / 50), canvas.width, 1).data;
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    copy.getContext('2d').drawImage(canvas, 0, 0);
+    const row = copy.getContext('2d').getImageData(0, Math.floor(canvas.height / 50), canvas.width, 1).data;
     let n = 0;
     for (let i = 0; i < row.length; i += 4) if (row[i] > 100) ++n;
     return n / canvas.width;
@@ -81,6 +85,111 @@ test('a line dragged with the mouse gives the script player\'s pixels, and the r
     assert.ok(bar > 200, 'the right button brought the menu bar back');
     assert.equal(await menusSuppressed, true, 'no context menu over the picture');
   }));
+
+// What a person sees at a canvas pixel: a screenshot of the page there, and
+// the picture canvas alone.
+async function seenAt(page, x, y) {
+  const p = await web.canvasPoint(page, x, y);
+  // Within the viewport as it is: a larger one would lay the page out anew.
+  const shot = await page.screenshot({ clip: { x: Math.floor(p.x), y: Math.floor(p.y), width: 1, height: 1 }, encoding: 'base64',
+    captureBeyondViewport: false });
+  return page.evaluate(async (shot, x, y) => {
+    const picture = await new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve(image);
+      image.src = 'data:image/png;base64,' + shot;
+    });
+    const rgb = (source, sx, sy) => {
+      const c = document.createElement('canvas');
+      c.width = c.height = 1;
+      c.getContext('2d').drawImage(source, sx, sy, 1, 1, 0, 0, 1, 1);
+      return Array.from(c.getContext('2d').getImageData(0, 0, 1, 1).data.slice(0, 3));
+    };
+    const canvas = document.getElementById('screen');
+    const r = canvas.getBoundingClientRect();
+    return { page: rgb(picture, 0, 0), picture: rgb(canvas, Math.floor((x - r.left) * canvas.width / r.width),
+      Math.floor((y - r.top) * canvas.height / r.height)) };
+  }, shot, p.x, p.y);
+}
+
+test('the pointer is drawn where the mouse is and moves over the picture without redrawing it', () => withPage(async (page) => {
+  await web.play(page, TO_MENU);
+  // Over the menu bar, whose blue the pointer's black and white both differ from.
+  await web.play(page, 'move 150 3');
+  assert.deepEqual(await web.pointerAt(page), { x: 150, y: 3 });
+  const over = await seenAt(page, 150, 3);
+  assert.notDeepEqual(over.page, over.picture, 'the pointer shows at its hot spot');
+  await web.play(page, 'move 150 100');
+  const left = await seenAt(page, 150, 3);
+  assert.deepEqual(left.page, left.picture, 'the picture again once the pointer left');
+  await page.evaluate(() => {
+    window.drawnForTest = { picture: 0, pointer: 0 };
+    const shown = Module.chromapadPage, blit = shown.blit, pointer = shown.pointer;
+    shown.blit = function () { ++drawnForTest.picture; return blit.apply(this, arguments); };
+    shown.pointer = function () { ++drawnForTest.pointer; return pointer.apply(this, arguments); };
+  });
+  for (let k = 0; k < 20; ++k) await web.play(page, 'move ' + (60 + 9 * k) + ' ' + (60 + 5 * k));
+  const counts = await page.evaluate(() => window.drawnForTest);
+  assert.equal(counts.picture, 0, 'the picture canvas was drawn again');
+  assert.ok(counts.pointer >= 20, counts.pointer + ' pointer moves shown');
+}));
+
+test('after the arrow keys move the pointer, the mouse moves it on from there', () => withPage(async (page) => {
+  await web.play(page, TO_MENU + '\n' + LINE_TOOL + '\nmove 100 100');
+  assert.deepEqual(await web.pointerAt(page), { x: 100, y: 100 });
+  await web.play(page, 'key Right Right Right Right Down Down');
+  const moved = await web.pointerAt(page);
+  assert.notDeepEqual(moved, { x: 100, y: 100 }, 'the keys moved the pointer');
+  // The person's mouse goes 10 right and 4 down, then drags 30 and 20 more.
+  const mouseTo = async (x, y) => {
+    const p = await web.canvasPoint(page, x, y);
+    await page.mouse.move(p.x, p.y);
+    await web.sleep(60);
+  };
+  await mouseTo(110, 104);
+  assert.deepEqual(await web.pointerAt(page), { x: moved.x + 10, y: moved.y + 4 });
+  await page.mouse.down();
+  await web.sleep(60);
+  await mouseTo(140, 124);
+  await page.mouse.up();
+  await web.sleep(60);
+  const end = { x: moved.x + 40, y: moved.y + 24 };
+  assert.deepEqual(await web.pointerAt(page), end);
+  await web.play(page, 'click right\nwait 100');
+  const steps = TO_MENU + '\n' + LINE_TOOL + '\nmove 100 100\nkey Right Right Right Right Down Down\n' +
+    'move ' + (moved.x + 10) + ' ' + (moved.y + 4) + '\npress left\nmove ' + end.x + ' ' + end.y + '\nrelease left\n' +
+    'click right\nwait 100';
+  const state = await web.screenState(page);
+  samePicture(state, web.playerState(steps), 'the line drawn on from the keys\' pointer');
+  assert.equal(state.vram[end.y * 320 + end.x], 15, 'the line ends under the pointer');
+  // Off the picture and back: the pointer is where the mouse is again.
+  await web.play(page, 'move 50 50');
+  assert.deepEqual(await web.pointerAt(page), { x: 50, y: 50 });
+}));
+
+test('a tone the program plays sounds at its frequency and stops', () => withPage(async (page) => {
+  // The message box's close box beeps at 444 Hz for 50 ms.
+  await web.play(page, TO_MENU + '\nkey F\nkey L\nkey Enter\nwait 50\ntype "NONE.PCX\\n"\nwait 300');
+  await page.evaluate(() => {
+    window.speakerForTest = [];
+    window.speakerSampler = setInterval(() => {
+      const s = JSON.stringify(window.chromapadSpeaker());
+      if (speakerForTest[speakerForTest.length - 1] !== s) speakerForTest.push(s);
+    }, 1);
+  });
+  const click = 'move 99 90\nwait 50\npress left\nwait 50\nrelease left\nwait 1000';
+  await web.play(page, click);
+  const states = (await page.evaluate(() => { clearInterval(speakerSampler); return speakerForTest; })).map((s) => JSON.parse(s));
+  const sounding = states.filter((s) => s && s.gain > 0);
+  assert.ok(sounding.length > 0, 'no tone: ' + JSON.stringify(states));
+  for (const s of sounding) {
+    assert.equal(s.state, 'running', JSON.stringify(s));
+    assert.ok(Math.abs(s.frequency - 444) < 0.5, JSON.stringify(s));
+  }
+  assert.equal(states[states.length - 1].gain, 0, 'the tone stopped: ' + JSON.stringify(states));
+  const trace = web.playerTrace(TO_MENU + '\nkey F\nkey L\nkey Enter\nwait 50\ntype "NONE.PCX\\n"\nwait 300\n' + click);
+  assert.ok(trace.some((line) => / beep 444 50$/.test(line)), 'the script player beeps there too');
+}));
 
 test('a line drawn with the keys alone gives the script player\'s pixels', () => withPage(async (page) => {
   const steps = TO_MENU + '\n' + LINE_TOOL + '\nkey Enter\nkey Right Right Right Down Down Right Right Down\n' +

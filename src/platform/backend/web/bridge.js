@@ -39,6 +39,10 @@ mergeInto(LibraryManager.library, {
     Module.chromapadPage.blit(HEAPU8, pixels, width, height, x, y, w, h);
   },
 
+  chromapad_pointer: function (pixels, x, y, w, h, fresh) {
+    Module.chromapadPage.pointer(HEAPU8, pixels, x, y, w, h, fresh);
+  },
+
   chromapad_speaker: function (hz) {
     Module.chromapadPage.speaker(hz);
   },

@@ -19,6 +19,8 @@ extern "C" {
 void chromapad_wait(int ms);                 // returns at the timeout or at the next input event
 void chromapad_canvas(int width, int height);
 void chromapad_blit(const uint8_t* pixels, int width, int height, int x, int y, int w, int h);
+// The pointer's cell over the canvas (w 0: none); fresh 0 when only its place changed.
+void chromapad_pointer(const uint8_t* pixels, int x, int y, int w, int h, int fresh);
 void chromapad_speaker(int hz);
 void chromapad_persist();
 void chromapad_ended(int code);
@@ -99,11 +101,30 @@ public:
         raster_.Layout(std::max(spaceWidth, 4), std::max(spaceHeight, 3));
         chromapad_canvas(raster_.Width(), raster_.Height());
         shown_.Relayout();
+        MouseLeft();
         inputNews_ = true;
     }
 
+    // The page cannot move the person's pointer as the window warps it. So
+    // once the program moved its pointer itself (the arrow keys, a dialog)
+    // while the mouse was over the picture, the mouse moves it on from there
+    // by the way it moves, until it stops at an edge of the picture, where
+    // the two meet again; leaving the picture ends that too.
     void Mouse(int canvasX, int canvasY, int buttons) {
-        machine::screen::WindowToDriver(raster_.View(), canvasX, canvasY, mouseX_, mouseY_);
+        int x = 0, y = 0;
+        machine::screen::WindowToDriver(raster_.View(), canvasX, canvasY, x, y);
+        int warpX = 0, warpY = 0;
+        if (machine::host::TakeMouseWarp(warpX, warpY) && overPicture_) {
+            offsetX_ = std::clamp(warpX, 0, 639) - lastX_;
+            offsetY_ = std::clamp(warpY, 0, 199) - lastY_;
+        }
+        overPicture_ = true;
+        lastX_ = x;
+        lastY_ = y;
+        mouseX_ = std::clamp(x + offsetX_, 0, 639);
+        mouseY_ = std::clamp(y + offsetY_, 0, 199);
+        offsetX_ = mouseX_ - x;
+        offsetY_ = mouseY_ - y;
         buttons_ = uint16_t(buttons & 7);
         machine::host::SetMouse(mouseX_, mouseY_, buttons_);
         inputNews_ = true;
@@ -124,6 +145,12 @@ public:
         machine::host::ReleaseKey(it->second);
         held_.erase(it);
         inputNews_ = true;
+    }
+
+    // The mouse went off the picture with no button held: it comes back where it is.
+    void MouseLeft() {
+        overPicture_ = false;
+        offsetX_ = offsetY_ = 0;
     }
 
     // Key and button releases outside the page are never seen.
@@ -175,7 +202,15 @@ private:
         if (!dirty.Empty())
             chromapad_blit(raster_.Pixels(), raster_.Width(), raster_.Height(), dirty.x, dirty.y, dirty.width,
                            dirty.height);
+        SendPointer();
         return frame.changed;
+    }
+
+    void SendPointer() {
+        bool fresh = false;
+        if (!raster_.TakePointerChange(fresh)) return;
+        const DirtyRect& cell = raster_.PointerRect();
+        chromapad_pointer(raster_.PointerPixels(), cell.x, cell.y, cell.width, cell.height, fresh ? 1 : 0);
     }
 
     PageRaster raster_;
@@ -189,7 +224,10 @@ private:
     bool inputNews_ = false;
     bool rescuing_ = false;
     uint16_t buttons_ = 0;
-    int mouseX_ = 0, mouseY_ = 0;
+    int mouseX_ = 0, mouseY_ = 0;         // what the program was given, driver units
+    int lastX_ = 0, lastY_ = 0;           // where the person's pointer was, driver units
+    int offsetX_ = 0, offsetY_ = 0;       // the program's pointer less the person's
+    bool overPicture_ = false;
     std::map<std::string, uint8_t> held_;   // DOM key code -> PC scan held
 };
 
@@ -248,6 +286,10 @@ EMSCRIPTEN_KEEPALIVE void chromapad_key_up() {
     if (web::gBackend) web::gBackend->KeyUp(web::gKeyBuffer);
 }
 
+EMSCRIPTEN_KEEPALIVE void chromapad_mouse_left() {
+    if (web::gBackend) web::gBackend->MouseLeft();
+}
+
 EMSCRIPTEN_KEEPALIVE void chromapad_blur() {
     if (web::gBackend) web::gBackend->Blur();
 }
@@ -267,6 +309,14 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* chromapad_video() { return machine::host::Vi
 EMSCRIPTEN_KEEPALIVE const uint8_t* chromapad_dac() { return machine::host::Dac(); }
 EMSCRIPTEN_KEEPALIVE const uint8_t* chromapad_text() { return machine::host::TextScreen(); }
 EMSCRIPTEN_KEEPALIVE int chromapad_text_mode() { return machine::host::TextMode() ? 1 : 0; }
+// The pointer's hot spot in canvas pixels as x + 65536 y, -1 when hidden.
+EMSCRIPTEN_KEEPALIVE int chromapad_pointer_at() {
+    int x = 0, y = 0, hotX = 0, hotY = 0;
+    const uint16_t* screenMask = nullptr;
+    const uint16_t* cursorMask = nullptr;
+    if (!machine::host::PointerVisible(x, y, screenMask, cursorMask, hotX, hotY)) return -1;
+    return x + 65536 * y;
+}
 EMSCRIPTEN_KEEPALIVE double chromapad_keys_seen() {
     return double(machine::host::KeysConsumed() + machine::host::KeysBuffered());
 }

@@ -10,7 +10,10 @@
   var stage = document.getElementById('stage');
   var messageLine = document.getElementById('message');
   var filesPanel = document.getElementById('files');
-  var context = canvas.getContext('2d', { alpha: false });
+  var pointerCanvas = document.getElementById('pointer');
+  var shownPicture = shownThroughBitmaps(canvas, false);
+  var shownPointer = shownThroughBitmaps(pointerCanvas, true);
+  var pointerShown = false;
   var running = false;
   var image = null;
 
@@ -27,7 +30,32 @@
 
   // ------------------------------------------------------------ drawing
 
+  // A canvas that shows ImageBitmaps: once handed over, a picture costs the
+  // browser nothing more, where a 2D canvas is copied out again at every
+  // frame in which anything on the page changes (the moving pointer's cell).
+  // draw(image, x, y, w, h) shows image, whose part x, y, w, h is new.
+  function shownThroughBitmaps(element, alpha) {
+    var renderer = window.OffscreenCanvas && element.getContext('bitmaprenderer', { alpha: alpha });
+    if (!renderer) {
+      var direct = element.getContext('2d', { alpha: alpha });
+      return { draw: function (image, x, y, w, h) { direct.putImageData(image, 0, 0, x, y, w, h); } };
+    }
+    var backing = null, backingContext = null;
+    return {
+      // All of it each time: handing the bitmap over leaves the backing blank.
+      draw: function (image) {
+        if (!backing || backing.width !== image.width || backing.height !== image.height) {
+          backing = new OffscreenCanvas(image.width, image.height);
+          backingContext = backing.getContext('2d', { alpha: alpha });
+        }
+        backingContext.putImageData(image, 0, 0);
+        renderer.transferFromImageBitmap(backing.transferToImageBitmap());
+      },
+    };
+  }
+
   function layout() {
+    canvasRect = null;
     var ratio = window.devicePixelRatio || 1;
     var width = Math.max(4, Math.floor(stage.clientWidth * ratio));
     var height = Math.max(3, Math.floor(stage.clientHeight * ratio));
@@ -41,13 +69,34 @@
       canvas.height = height;
       canvas.style.width = width / ratio + 'px';
       canvas.style.height = height / ratio + 'px';
+      canvasRect = null;
       image = null;
     },
     blit: function (heap, pixels, width, height, x, y, w, h) {
       if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pixels || image.width !== width) {
         image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4), width, height);
       }
-      context.putImageData(image, 0, 0, x, y, w, h);
+      shownPicture.draw(image, x, y, w, h);
+    },
+    // The pointer's cell at (x, y) of the canvas, w x h pixels (w 0: none);
+    // fresh when its pixels changed, not only its place.
+    pointer: function (heap, pixels, x, y, w, h, fresh) {
+      var shown = w > 0 && h > 0;
+      if (shown !== pointerShown) {
+        pointerShown = shown;
+        pointerCanvas.style.visibility = shown ? 'visible' : 'hidden';
+      }
+      if (!shown) return;
+      var ratio = window.devicePixelRatio || 1;
+      if (pointerCanvas.width !== w || pointerCanvas.height !== h) {
+        pointerCanvas.width = w;
+        pointerCanvas.height = h;
+        pointerCanvas.style.width = w / ratio + 'px';
+        pointerCanvas.style.height = h / ratio + 'px';
+        fresh = true;
+      }
+      if (fresh) shownPointer.draw(new ImageData(new Uint8ClampedArray(heap.buffer, pixels, w * h * 4), w, h), 0, 0, w, h);
+      pointerCanvas.style.transform = 'translate(' + x / ratio + 'px,' + y / ratio + 'px)';
     },
     speaker: function (hz) { speaker(hz); },
     persist: function () { persist(); },
@@ -90,6 +139,11 @@
     }
   }
 
+  // For the page's tests: what the speaker's oscillator is doing now.
+  window.chromapadSpeaker = function () {
+    return audio ? { state: audio.state, frequency: oscillator.frequency.value, gain: gain.gain.value } : null;
+  };
+
   // ------------------------------------------------------------ input
 
   function wake() {
@@ -129,9 +183,14 @@
 
   var buttonsDown = 0;
 
+  // Where the canvas is on the page, asked again only after a layout: asking
+  // at every move would make the browser lay the page out each time.
+  var canvasRect = null;
+
   function mouse(event, buttons) {
     if (!running) return;
-    var rect = canvas.getBoundingClientRect();
+    if (!canvasRect) canvasRect = canvas.getBoundingClientRect();
+    var rect = canvasRect;
     var x = Math.floor((event.clientX - rect.left) * canvas.width / rect.width);
     var y = Math.floor((event.clientY - rect.top) * canvas.height / rect.height);
     Module._chromapad_mouse(x, y, buttons);
@@ -142,21 +201,39 @@
   // anywhere, so a drag may leave the picture.
   function buttonBit(event) { return event.button === 0 ? 1 : event.button === 2 ? 2 : event.button === 1 ? 4 : 0; }
 
+  // Moves reach the program once an animation frame, the last one of the
+  // frame; a press or release first gives it the move before it.
+  var pendingMove = null;
+
+  function giveMove() {
+    var event = pendingMove;
+    pendingMove = null;
+    if (event) mouse(event, buttonsDown);
+  }
+
   canvas.addEventListener('mousedown', function (event) {
     startAudio();
     canvas.focus();
     event.preventDefault();
+    giveMove();
     buttonsDown |= buttonBit(event);
     mouse(event, buttonsDown);
   });
   window.addEventListener('mouseup', function (event) {
     var bit = buttonBit(event);
     if (!(buttonsDown & bit)) return;
+    giveMove();
     buttonsDown &= ~bit;
     mouse(event, buttonsDown);
   });
   window.addEventListener('mousemove', function (event) {
-    if (event.target === canvas || buttonsDown) mouse(event, buttonsDown);
+    if (event.target !== canvas && !buttonsDown) return;
+    if (!pendingMove) requestAnimationFrame(giveMove);
+    pendingMove = event;
+  });
+  canvas.addEventListener('mouseleave', function () {
+    giveMove();
+    if (running && !buttonsDown) Module._chromapad_mouse_left();
   });
   stage.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   window.addEventListener('keydown', keyDown);
@@ -167,6 +244,8 @@
   });
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
+  // The toolbar may wrap onto a second line (a long message): the stage shrinks.
+  if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();

@@ -28,16 +28,14 @@ void PageRaster::Layout(int spaceWidth, int spaceHeight) {
     view_ = machine::screen::FitViewport(spaceWidth, spaceHeight);
     view_.x = view_.y = 0;
     pixels_.assign(size_t(view_.width) * size_t(view_.height), Rgba(0, 0, 0));
+    scaled_.assign(pixels_.size(), 0);
     pictureShown_ = false;
+    HidePointer();
 }
 
 DirtyRect PageRaster::Present(bool text, bool cursorOn, int cursorColumn, int cursorRow, bool whole) {
     cursorColumn_ = cursorColumn;
     cursorRow_ = cursorRow;
-    if (!text && !whole && pictureShown_ &&
-        std::memcmp(shownVideo_, machine::host::VideoMemory(), sizeof shownVideo_) == 0 &&
-        std::memcmp(shownDac_, machine::host::Dac(), sizeof shownDac_) == 0)
-        return PresentPointer();
     if (text) {
         textRaster_.resize(640 * 400);
         const uint8_t* cells = machine::host::TextScreen();
@@ -46,17 +44,49 @@ DirtyRect PageRaster::Present(bool text, bool cursorOn, int cursorColumn, int cu
         uint32_t colours[256] = {};
         TextColours(colours);
         pictureShown_ = false;
+        shownPointer_ = PointerCell{};
+        HidePointer();
         return Scale(textRaster_.data(), 640, 0, colours, 0, 640, 0, 400);
     }
-    std::memcpy(shownVideo_, machine::host::VideoMemory(), sizeof shownVideo_);
-    std::memcpy(picture_, shownVideo_, sizeof picture_);
-    shownPointer_ = machine::screen::CurrentPointer();
-    machine::screen::OverlayPointer(shownPointer_, picture_);
     const uint8_t* dac = machine::host::Dac();
-    std::memcpy(shownDac_, dac, sizeof shownDac_);
-    for (int i = 0; i < 256; ++i) colours_[i] = Rgba(Widen(dac[3 * i]), Widen(dac[3 * i + 1]), Widen(dac[3 * i + 2]));
-    pictureShown_ = true;
-    return Scale(picture_, 320, 1, colours_, 0, 640, 0, 400);
+    const bool sameColours = pictureShown_ && std::memcmp(shownDac_, dac, sizeof shownDac_) == 0;
+    const DirtyRect area = whole || !sameColours ? DirtyRect{0, 0, 320, 200} : ChangedArea();
+    DirtyRect dirty;
+    if (!area.Empty()) {
+        const uint8_t* video = machine::host::VideoMemory();
+        std::memcpy(shownVideo_ + area.y * 320, video + area.y * 320, size_t(area.height) * 320);
+        if (!sameColours) {
+            std::memcpy(shownDac_, dac, sizeof shownDac_);
+            for (int i = 0; i < 256; ++i)
+                colours_[i] = Rgba(Widen(dac[3 * i]), Widen(dac[3 * i + 1]), Widen(dac[3 * i + 2]));
+        }
+        pictureShown_ = true;
+        dirty = Scale(shownVideo_, 320, 1, colours_, 2 * area.x, 2 * (area.x + area.width), 2 * area.y,
+                      2 * (area.y + area.height));
+    }
+    // What the pointer shows depends on the picture under it (its XOR part).
+    if (!area.Empty() || !(machine::screen::CurrentPointer() == shownPointer_)) DrawPointer();
+    return dirty;
+}
+
+DirtyRect PageRaster::ChangedArea() const {
+    const uint8_t* video = machine::host::VideoMemory();
+    int y0 = 0, y1 = 200;
+    while (y0 < y1 && std::memcmp(shownVideo_ + y0 * 320, video + y0 * 320, 320) == 0) ++y0;
+    while (y1 > y0 && std::memcmp(shownVideo_ + (y1 - 1) * 320, video + (y1 - 1) * 320, 320) == 0) --y1;
+    if (y0 == y1) return {};
+    int x0 = 320, x1 = 0;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* a = shownVideo_ + y * 320;
+        const uint8_t* b = video + y * 320;
+        if (std::memcmp(a, b, 320) == 0) continue;
+        int left = 0, right = 320;
+        while (left < x0 && a[left] == b[left]) ++left;
+        while (right > x1 && a[right - 1] == b[right - 1]) --right;
+        x0 = std::min(x0, left);
+        x1 = std::max(x1, right);
+    }
+    return DirtyRect{x0, y0, x1 - x0, y1 - y0};
 }
 
 DirtyRect PageRaster::PresentCursor(bool cursorOn) {
@@ -77,30 +107,44 @@ DirtyRect PageRaster::Scale(const uint8_t* source, int sourceWidth, int shift, c
     return DirtyRect{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0};
 }
 
-DirtyRect PageRaster::Union(const DirtyRect& a, const DirtyRect& b) {
-    if (a.Empty()) return b;
-    if (b.Empty()) return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-    return DirtyRect{x0, y0, x1 - x0, y1 - y0};
+void PageRaster::DrawPointer() {
+    shownPointer_ = machine::screen::CurrentPointer();
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!machine::screen::PointerArea(shownPointer_, x0, y0, x1, y1)) {
+        HidePointer();
+        return;
+    }
+    for (int y = y0; y < y1; ++y) std::memcpy(withPointer_ + y * 320 + x0, shownVideo_ + y * 320 + x0, size_t(x1 - x0));
+    machine::screen::OverlayPointer(shownPointer_, withPointer_);
+    const machine::screen::ViewPart part =
+        machine::screen::ScaleIntoView(view_, view_.width, view_.height, withPointer_, 320, 1, colours_, 2 * x0, 2 * x1,
+                                       2 * y0, 2 * y1, reinterpret_cast<uint8_t*>(scaled_.data()), size_t(view_.width) * 4);
+    const DirtyRect rect{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0};
+    if (rect.Empty()) {
+        HidePointer();
+        return;
+    }
+    std::vector<uint32_t> cell(size_t(rect.width) * size_t(rect.height));
+    for (int y = 0; y < rect.height; ++y) {
+        const size_t from = size_t(rect.y + y) * size_t(view_.width) + size_t(rect.x);
+        for (int x = 0; x < rect.width; ++x) {
+            const uint32_t colour = scaled_[from + x];
+            cell[size_t(y) * rect.width + x] = colour == pixels_[from + x] ? 0 : colour;
+        }
+    }
+    const bool samePixels = rect.width == pointerRect_.width && rect.height == pointerRect_.height && cell == pointer_;
+    if (samePixels && rect.x == pointerRect_.x && rect.y == pointerRect_.y) return;
+    if (!samePixels) pointerPixelsChanged_ = true;
+    pointer_.swap(cell);
+    pointerRect_ = rect;
+    pointerChanged_ = true;
 }
 
-DirtyRect PageRaster::PresentPointer() {
-    const PointerCell now = machine::screen::CurrentPointer();
-    if (now == shownPointer_) return {};
-    const PointerCell before = shownPointer_;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    // Where it was goes back to the picture; then it is drawn where it is.
-    for (const PointerCell* p : {&before, &now})
-        if (machine::screen::PointerArea(*p, x0, y0, x1, y1))
-            for (int y = y0; y < y1; ++y) std::memcpy(picture_ + y * 320 + x0, shownVideo_ + y * 320 + x0, size_t(x1 - x0));
-    machine::screen::OverlayPointer(now, picture_);
-    shownPointer_ = now;
-    DirtyRect dirty;
-    for (const PointerCell* p : {&before, &now})
-        if (machine::screen::PointerArea(*p, x0, y0, x1, y1))
-            dirty = Union(dirty, Scale(picture_, 320, 1, colours_, 2 * x0, 2 * x1, 2 * y0, 2 * y1));
-    return dirty;
+void PageRaster::HidePointer() {
+    if (pointerRect_.Empty()) return;
+    pointerRect_ = {};
+    pointer_.clear();
+    pointerChanged_ = pointerPixelsChanged_ = true;
 }
 
 void PageRaster::RenderText(const uint8_t* cells, int column, int row, bool cursorOn) {
