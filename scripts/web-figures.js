@@ -9,7 +9,11 @@
 //     title on the X screen);
 //   CPU of a core: Chromium's renderer process and the window's process, each
 //     idle at the menu bar and while the mouse moves 60 times a second; the
-//     page's also while the mouse moves over its toolbar, the browser's floor;
+//     page's also while the mouse moves over its toolbar, and the same moves
+//     over two pages of no program at all, each in a browser of its own: a
+//     blank page with only a canvas (the browser's own handling of the
+//     events) and one that moves a small element with each move (the least
+//     a page that draws its own pointer costs);
 //   sizes: the page's files as they are and gzip-compressed (-9);
 //   the script player: virtual seconds a real second, built to WebAssembly
 //     under node against the native one, on the same script (5 rounds).
@@ -26,6 +30,16 @@ const OUT = process.argv[2] || path.join(ROOT, 'doc', 'web-performance.md');
 const web = require(path.join(ROOT, 'tests', 'web', 'browser.js'));
 const NATIVE = path.join(ROOT, 'build');
 const ROUNDS = 3;
+// The pages of no program, as large as the page's canvas in the same window.
+const FLOOR_PAGES = {
+  'blank.html': '<!doctype html><body style="margin:0;background:#000"><canvas width="960" height="720" ' +
+    'style="display:block"></canvas></body>',
+  'element.html': '<!doctype html><body style="margin:0;background:#000"><canvas width="960" height="720" ' +
+    'style="display:block"></canvas><div id="p" style="position:absolute;left:0;top:0;width:30px;height:58px;' +
+    'background:#fff;will-change:transform;pointer-events:none"></div><script>var p = document.getElementById("p");' +
+    'addEventListener("mousemove", function (e) { p.style.transform = "translate(" + e.clientX + "px," + ' +
+    'e.clientY + "px)"; });</script></body>',
+};
 const SECONDS = 10;
 const TICK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
 
@@ -59,9 +73,20 @@ function rendererPids(profile) {
 
 // ------------------------------------------------------------ the page
 
+// A browser on one page; its renderer processes.
+async function openBrowser(url) {
+  const browser = await web.launch();
+  const profile = browser.process().spawnargs.find((a) => a.startsWith('--user-data-dir=')).slice(16);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 800 });
+  await page.goto(url);
+  return { browser, page, pids: () => rendererPids(profile) };
+}
+
 async function pageFigures() {
-  const server = await web.serve();
-  const url = 'http://127.0.0.1:' + server.address().port + '/chromapad.html';
+  const server = await web.serve(FLOOR_PAGES);
+  const origin = 'http://127.0.0.1:' + server.address().port;
+  const url = origin + '/chromapad.html';
   const starts = [];
   for (let i = 0; i < ROUNDS; ++i) {
     const browser = await web.launch();
@@ -78,23 +103,21 @@ async function pageFigures() {
     starts.push(await page.evaluate(() => performance.now()));
     await browser.close();
   }
-  const browser = await web.launch();
-  const profile = browser.process().spawnargs.find((a) => a.startsWith('--user-data-dir=')).slice(16);
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 800 });
-  await page.goto(url);
+  const program = await openBrowser(url);
+  const page = program.page;
   await page.waitForFunction(() => window.Module && Module.calledRun && Module._chromapad_keys_seen, { timeout: 30000 });
   await web.play(page, 'key x\nwait 300');
+  const blank = await openBrowser(origin + '/blank.html');
+  const element = await openBrowser(origin + '/element.html');
   await web.sleep(2000);
-  const pids = rendererPids(profile);
-  // The same moves 60 times a second, around the picture or along the
-  // page's toolbar, where no handler of ours runs: the latter is what the
-  // browser's own input handling costs, the floor under the former.
-  const circle = async (centre, rx, ry) => {
+  const pids = program.pids();
+  // The same moves 60 times a second, around the picture, along the page's
+  // toolbar, where no handler of ours runs, and over the pages of no program.
+  const circle = async (on, centre, rx, ry) => {
     const end = Date.now() + SECONDS * 1000;
     for (let k = 0; Date.now() < end; ++k) {
       const angle = k * 0.05;
-      await page.mouse.move(centre.x + rx * Math.cos(angle), centre.y + ry * Math.sin(angle));
+      await on.mouse.move(centre.x + rx * Math.cos(angle), centre.y + ry * Math.sin(angle));
       await web.sleep(16);
     }
   };
@@ -102,15 +125,18 @@ async function pageFigures() {
     const r = document.getElementById('bar').getBoundingClientRect();
     return { x: r.left + r.width / 2, y: r.top + r.height / 2, rx: r.width * 0.4, ry: r.height * 0.2 };
   });
-  const idle = [], moving = [], toolbar = [];
+  const centre = await web.canvasPoint(page, 160, 110);
+  const idle = [], moving = [], toolbar = [], blankMoving = [], elementMoving = [];
   for (let i = 0; i < ROUNDS; ++i) {
     idle.push(await cpuPercent(pids, () => web.sleep(SECONDS * 1000)));
-    moving.push(await cpuPercent(pids, async () => circle(await web.canvasPoint(page, 160, 110), 200, 150)));
-    toolbar.push(await cpuPercent(pids, () => circle(bar, bar.rx, bar.ry)));
+    moving.push(await cpuPercent(pids, () => circle(page, centre, 200, 150)));
+    toolbar.push(await cpuPercent(pids, () => circle(page, bar, bar.rx, bar.ry)));
+    blankMoving.push(await cpuPercent(blank.pids(), () => circle(blank.page, centre, 200, 150)));
+    elementMoving.push(await cpuPercent(element.pids(), () => circle(element.page, centre, 200, 150)));
   }
-  await browser.close();
+  for (const b of [program, blank, element]) await b.browser.close();
   server.close();
-  return { starts, idle, moving, toolbar };
+  return { starts, idle, moving, toolbar, blankMoving, elementMoving };
 }
 
 // ------------------------------------------------------------ the window
@@ -248,6 +274,9 @@ function playerFigures() {
   const kb = (n) => (n / 1024).toFixed(0) + ' KB';
   const sent = files.filter((f) => f.name === 'chromapad.wasm' || f.name === 'chromapad.data').reduce((s, f) => s + f.gzip, 0);
   const cpus = os.cpus();
+  // The goal is out of reach when the browser's handling of the events alone costs more.
+  const floorRatio = median(page.blankMoving) / median(window.moving);
+  const reachable = floorRatio > 2 ? ': out of reach here, the blank page alone costs ' + floorRatio.toFixed(1) + 'x' : '';
   const lines = [
     '## The web page',
     '',
@@ -263,11 +292,17 @@ function playerFigures() {
       range(page.idle) + ') | the window: ' + median(window.idle).toFixed(2) + ' % | under 1 % |',
     '| CPU while the mouse moves 60 times a second | ' + median(page.moving).toFixed(1) + ' % (' + range(page.moving) +
       ') | the window: ' + median(window.moving).toFixed(1) + ' % (' + range(window.moving) + '); ' +
-      (median(page.moving) / median(window.moving)).toFixed(1) + 'x | within 2x of the window |',
-    '| CPU while the mouse moves 60 times a second over the page\'s toolbar (the browser\'s own input handling, ' +
-      'no program behind it) | ' + median(page.toolbar).toFixed(1) + ' % (' + range(page.toolbar) + ') | ' +
-      (median(page.toolbar) / median(window.moving)).toFixed(1) + 'x the window; the picture adds ' +
-      (median(page.moving) - median(page.toolbar)).toFixed(1) + ' % over it | |',
+      (median(page.moving) / median(window.moving)).toFixed(1) + 'x | within 2x of the window' + reachable + ' |',
+    '| the same moves over the page\'s toolbar (no handler of ours runs there) | ' + median(page.toolbar).toFixed(1) +
+      ' % (' + range(page.toolbar) + ') | ' + (median(page.toolbar) / median(window.moving)).toFixed(1) + 'x the window | |',
+    '| the same moves over a blank page with only a canvas, in a browser of its own (the browser\'s own handling ' +
+      'of the events) | ' + median(page.blankMoving).toFixed(1) + ' % (' + range(page.blankMoving) + ') | ' +
+      (median(page.blankMoving) / median(window.moving)).toFixed(1) + 'x the window; the page adds ' +
+      (median(page.moving) - median(page.blankMoving)).toFixed(1) + ' % over it | |',
+    '| the same moves over a page that only moves a small element with each (the least a page that draws its ' +
+      'own pointer costs) | ' + median(page.elementMoving).toFixed(1) + ' % (' + range(page.elementMoving) + ') | ' +
+      (median(page.elementMoving) / median(window.moving)).toFixed(1) + 'x the window; the page adds ' +
+      (median(page.moving) - median(page.elementMoving)).toFixed(1) + ' % over it | |',
     '| `.wasm` + `.data`, gzip -9 as a server sends them | ' + kb(sent) + ' | | under 2 MB |',
     '| script player, virtual seconds a second (30000 mouse moves of freehand drawing, start-up taken out) | ' +
       'WebAssembly under node: ' + median(player.wasm).toFixed(0) + ' (' + range(player.wasm) + ') | native: ' +

@@ -18,10 +18,16 @@ const puppeteer = require(path.join(WEB_BUILD, 'npm', 'node_modules', 'puppeteer
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
 
-// A static server over the web build, like `make serve-web`.
-function serve() {
+// A static server over the web build, like `make serve-web`; pages maps
+// further names to HTML of their own.
+function serve(pages = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+    if (Object.hasOwn(pages, name)) {
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end(pages[name]);
+      return;
+    }
     const file = path.join(WEB_BUILD, path.normalize(name));
     if (!file.startsWith(WEB_BUILD) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
