@@ -182,10 +182,10 @@ test('a tone the program plays sounds at its frequency and stops', () => withPag
   const states = (await page.evaluate(() => { clearInterval(speakerSampler); return speakerForTest; })).map((s) => JSON.parse(s));
   const sounding = states.filter((s) => s && s.gain > 0);
   assert.ok(sounding.length > 0, 'no tone: ' + JSON.stringify(states));
-  for (const s of sounding) {
-    assert.equal(s.state, 'running', JSON.stringify(s));
-    assert.ok(Math.abs(s.frequency - 444) < 0.5, JSON.stringify(s));
-  }
+  for (const s of sounding) assert.ok(Math.abs(s.frequency - 444) < 0.5, JSON.stringify(s));
+  // Resuming the context takes a moment: it runs once the tone began, if not at once.
+  assert.ok(states.slice(states.indexOf(sounding[0])).some((s) => s.state === 'running'),
+    'the audio context never ran: ' + JSON.stringify(states));
   assert.equal(states[states.length - 1].gain, 0, 'the tone stopped: ' + JSON.stringify(states));
   const trace = web.playerTrace(TO_MENU + '\nkey F\nkey L\nkey Enter\nwait 50\ntype "NONE.PCX\\n"\nwait 300\n' + click);
   assert.ok(trace.some((line) => / beep 444 50$/.test(line)), 'the script player beeps there too');
