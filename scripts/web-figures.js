@@ -293,7 +293,7 @@ function playerFigures() {
     '| CPU while the mouse moves 60 times a second | ' + median(page.moving).toFixed(1) + ' % (' + range(page.moving) +
       ') | the window: ' + median(window.moving).toFixed(1) + ' % (' + range(window.moving) + '); ' +
       (median(page.moving) / median(window.moving)).toFixed(1) + 'x | within 2x of the window' + reachable + ' |',
-    '| the same moves over the page\'s toolbar (no handler of ours runs there) | ' + median(page.toolbar).toFixed(1) +
+    '| the same moves over the page\'s toolbar (our listener returns at once there) | ' + median(page.toolbar).toFixed(1) +
       ' % (' + range(page.toolbar) + ') | ' + (median(page.toolbar) / median(window.moving)).toFixed(1) + 'x the window | |',
     '| the same moves over a blank page with only a canvas, in a browser of its own (the browser\'s own handling ' +
       'of the events) | ' + median(page.blankMoving).toFixed(1) + ' % (' + range(page.blankMoving) + ') | ' +
