@@ -77,16 +77,5 @@ if have_base:
 PY
 
 # The table goes between its markers in doc/performance.md.
-python3 - "$out/table.md" doc/performance.md <<'PY'
-import sys
-table, doc = open(sys.argv[1]).read(), sys.argv[2]
-text = open(doc).read()
-begin, end = "<!-- bench-files: begin -->", "<!-- bench-files: end -->"
-block = f"{begin}\n{table}{end}"
-if begin in text:
-    text = text[:text.index(begin)] + block + text[text.index(end) + len(end):]
-else:
-    text += f"\n## Saving among many files\n\n{block}\n"
-open(doc, "w").write(text)
-PY
+python3 scripts/performance-doc.py put bench-files doc/performance.md <"$out/table.md"
 cat "$out/table.md"

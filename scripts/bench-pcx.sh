@@ -46,9 +46,9 @@ json.dump(out, open(f"{work}/pillow-{rnd}.json", "w"))
 PY
 done
 
-/usr/bin/python3 - "$WORK" "$ROUNDS" "$DOC" <<'PY'
-import datetime, json, os, re, statistics, sys
-work, rounds, doc = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+/usr/bin/python3 - "$WORK" "$ROUNDS" >"$WORK/table" <<'PY'
+import datetime, json, os, statistics, sys
+work, rounds = sys.argv[1], int(sys.argv[2])
 names = {"0": "photo", "1": "flat", "2": "worst"}
 rows = {}
 for r in range(1, rounds + 1):
@@ -75,13 +75,7 @@ for key in ("decode photo", "decode flat", "decode worst", "encode photo", "enco
     m = {k: statistics.median(v) for k, v in rows[key].items()}
     lines.append(f"| {key} | {m['codec']:.1f} | {m['memcpy']:.2f} | {m['loop']:.1f} | {m['pillow']:.1f} |"
                  f" {m['xm']:.1f} | {m['xl']:.2f} | {m['xp']:.1f} |")
-table = "\n".join(lines)
-print(table)
-if doc:
-    text = open(doc).read()
-    begin, end = "<!-- bench-pcx: begin -->", "<!-- bench-pcx: end -->"
-    if begin not in text or end not in text:
-        sys.exit(f"bench-pcx: no {begin} ... {end} in {doc}")
-    text = re.sub(re.escape(begin) + ".*?" + re.escape(end), lambda _: f"{begin}\n{table}\n{end}", text, flags=re.S)
-    open(doc, "w").write(text)
+print("\n".join(lines))
 PY
+cat "$WORK/table"
+if [ -n "$DOC" ]; then python3 scripts/performance-doc.py put bench-pcx "$DOC" <"$WORK/table"; fi

@@ -185,15 +185,6 @@ summary text
 if [ -n "$DOC" ]; then
   TABLE=$WORK/table
   { echo "CPU in % of one core and wakes a second, $ROUNDS rounds of $SECS s ($WHEN):"; echo; summary markdown; } >"$TABLE"
-  python3 - "$DOC" "$TABLE" <<'PY'
-import re, sys
-doc, table = sys.argv[1], open(sys.argv[2]).read().rstrip("\n")
-text = open(doc).read()
-begin, end = "<!-- measure-sdl: begin -->", "<!-- measure-sdl: end -->"
-if begin not in text or end not in text:
-    sys.exit(f"measure-sdl: no {begin} ... {end} in {doc}")
-text = re.sub(re.escape(begin) + ".*?" + re.escape(end), lambda _: f"{begin}\n{table}\n{end}", text, flags=re.S)
-open(doc, "w").write(text)
-PY
+  python3 "$(dirname "$0")/performance-doc.py" put measure-sdl "$DOC" <"$TABLE"
   echo "measure-sdl: the table is in $DOC"
 fi
