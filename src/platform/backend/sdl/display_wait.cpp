@@ -1,6 +1,6 @@
 #include "platform/backend/sdl/display_wait.h"
+#include "platform/backend/sdl/loaded_xlib.h"
 
-#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -33,10 +33,8 @@ DisplayWait wait;
 bool OpenDisplayWait(SDL_Window* window) {
     CloseDisplayWait();
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!xlib) return false;
+    void* xlib = nullptr;
+    if (!LoadedXlib(window, info, xlib)) return false;
     auto flush = reinterpret_cast<FlushFn>(dlsym(xlib, "XFlush"));
     auto queued = reinterpret_cast<QueuedFn>(dlsym(xlib, "XEventsQueued"));
     auto connection = reinterpret_cast<ConnectionFn>(dlsym(xlib, "XConnectionNumber"));

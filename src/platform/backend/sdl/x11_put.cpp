@@ -1,6 +1,6 @@
 #include "platform/backend/sdl/x11_put.h"
+#include "platform/backend/sdl/loaded_xlib.h"
 
-#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -40,10 +40,8 @@ X11Put put;
 bool OpenX11Put(SDL_Window* window) {
     CloseX11Put();
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!xlib) return false;
+    void* xlib = nullptr;
+    if (!LoadedXlib(window, info, xlib)) return false;
     auto createGc = reinterpret_cast<CreateGcFn>(dlsym(xlib, "XCreateGC"));
     auto attributes = reinterpret_cast<AttributesFn>(dlsym(xlib, "XGetWindowAttributes"));
     X11Put opened;
